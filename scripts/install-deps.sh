@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tamsik needs that this machine lacks: `build` for building and
+# running the program, `test` for the tests and benchmarks as well. Installs nothing when all
+# are there.
+set -euo pipefail
+
+build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxml2-dev
+                fonts-dejavu-core)
+test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format)
+
+case "${1:-build}" in
+  build) wanted=("${build_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != "installed" ]; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

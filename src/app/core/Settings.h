@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamsik {
+
+// The item list's columns, in their order on screen.
+enum ItemColumn : std::size_t {
+    kColumnTitle,
+    kColumnRead,
+    kColumnPublicationDate,
+    kColumnDownloadDate,
+    kColumnAuthor,
+    kColumnCategory,
+    kColumnCount
+};
+
+// Where each setting lives in params.xml, beside its default. Element paths are relative to
+// `Tamsik/params`. Geometry is in pixels.
+namespace params {
+
+inline constexpr std::string_view kRootElement = "Tamsik";
+inline constexpr std::string_view kParamsElement = "params";
+
+// start/@mode, start/@update
+inline constexpr std::string_view kStartElement = "start";
+inline constexpr std::string_view kStartModeAttribute = "mode";
+inline constexpr std::string_view kStartUpdateAttribute = "update";
+inline constexpr std::string_view kStartModeShown = "Plein écran";
+inline constexpr std::string_view kStartModeHidden = "Minimisé";
+
+// mails/@smtpserver, @smtpport, @frommail, @fromname
+inline constexpr std::string_view kMailsElement = "mails";
+inline constexpr std::string_view kSmtpServerAttribute = "smtpserver";
+inline constexpr std::string_view kSmtpPortAttribute = "smtpport";
+inline constexpr std::string_view kFromMailAttribute = "frommail";
+inline constexpr std::string_view kFromNameAttribute = "fromname";
+inline constexpr std::string_view kDefaultSmtpServer = "localhost";
+inline constexpr std::int32_t kDefaultSmtpPort = 25;
+inline constexpr std::string_view kDefaultFromMail = "admin@localhost";
+
+// window/@officestyle, @toolbars and its children
+inline constexpr std::string_view kWindowElement = "window";
+inline constexpr std::string_view kOfficeStyleAttribute = "officestyle";
+inline constexpr std::string_view kToolbarsAttribute = "toolbars";
+inline constexpr std::string_view kSmallToolbars = "small";
+inline constexpr std::string_view kLargeToolbars = "big";
+inline constexpr std::string_view kDimensionElement = "dimension";
+inline constexpr std::string_view kWidthAttribute = "width";
+inline constexpr std::string_view kHeightAttribute = "height";
+inline constexpr std::string_view kScreenCoordElement = "screencoord";
+inline constexpr std::string_view kXAttribute = "x";
+inline constexpr std::string_view kYAttribute = "y";
+inline constexpr std::string_view kSplitElement = "split";
+inline constexpr std::string_view kSplitHorizontalAttribute = "horizontal";
+inline constexpr std::string_view kSplitVerticalAttribute = "vertical";
+inline constexpr std::string_view kRebarElement = "rebar";
+inline constexpr std::string_view kBandsElement = "Bands";
+inline constexpr std::int16_t kDefaultWindowWidth = 800;
+inline constexpr std::int16_t kDefaultWindowHeight = 600;
+inline constexpr std::int16_t kDefaultWindowX = 0;
+inline constexpr std::int16_t kDefaultWindowY = 0;
+inline constexpr std::int16_t kDefaultSplitHorizontal = 250;
+inline constexpr std::int16_t kDefaultSplitVertical = 150;
+
+// The band layout used when the file keeps none.
+inline constexpr std::string_view kBuiltInRebarLayout =
+    R"(<Bands count="3" rowCount="2">)"
+    R"(<Band id="1" data="MenuBar" left="0" top="0" right="804" bottom="19" bandChildMinWidth="191" bandChildIdealWidth="191" chevron="n" text="" fixedBand="n"/>)"
+    R"(<Band id="2" data="ToolBar" left="0" top="21" right="200" bottom="54" bandChildMinWidth="94" bandChildIdealWidth="94" chevron="y" text="" fixedBand="n"/>)"
+    R"(<Band id="3" data="StyleBar" left="202" top="21" right="804" bottom="54" bandChildMinWidth="313" bandChildIdealWidth="313" chevron="n" text="" fixedBand="n"/>)"
+    R"(</Bands>)";
+
+// lview/hcolumn/@name, @width; the Read column has no entry and is always 16 pixels wide.
+inline constexpr std::string_view kListViewElement = "lview";
+inline constexpr std::string_view kColumnElement = "hcolumn";
+inline constexpr std::string_view kColumnNameAttribute = "name";
+inline constexpr std::string_view kColumnWidthAttribute = "width";
+inline constexpr std::array<std::string_view, kColumnCount> kColumnNames{"Title",      "",       "Date",
+                                                                         "Downloaded", "Author", "Category"};
+inline constexpr std::array<std::int16_t, kColumnCount> kDefaultColumnWidth{250, 16, 100, 100, 100, 100};
+inline constexpr std::int16_t kReadColumnWidth = 16;
+
+// items/read/@time, items/new/@notify, items/new/sound/@path: required, no defaults.
+inline constexpr std::string_view kItemsElement = "items";
+inline constexpr std::string_view kReadElement = "read";
+inline constexpr std::string_view kReadTimeAttribute = "time";
+inline constexpr std::string_view kNewElement = "new";
+inline constexpr std::string_view kNotifyAttribute = "notify";
+inline constexpr std::string_view kSoundElement = "sound";
+inline constexpr std::string_view kSoundPathAttribute = "path";
+
+// The notification sound installed in the data directory, the sound of a new params.xml.
+inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
+
+} // namespace params
+
+// The user's preferences and the main window's geometry. Filled once from params.xml before
+// any window exists, changed only in memory while the program runs, written back at shutdown.
+struct Settings {
+    std::string startMode{params::kStartModeShown}; // "Minimisé" starts hidden in the tray
+    bool autoUpdate = false;                        // update every subscription after start-up
+
+    std::string smtpServer{params::kDefaultSmtpServer};
+    std::int32_t smtpPort = params::kDefaultSmtpPort;
+    std::string fromMail{params::kDefaultFromMail};
+    std::string fromName;
+
+    bool officeStyle = true;   // Office XP drawing style of toolbars and menus
+    bool smallToolbars = true; // 16-pixel images without captions, else 24 pixels with captions
+
+    std::int16_t windowWidth = params::kDefaultWindowWidth;
+    std::int16_t windowHeight = params::kDefaultWindowHeight;
+    std::int16_t windowX = params::kDefaultWindowX;
+    std::int16_t windowY = params::kDefaultWindowY;
+    std::int16_t splitHorizontal = params::kDefaultSplitHorizontal; // width of the subscription tree
+    std::int16_t splitVertical = params::kDefaultSplitVertical;     // height of the item list
+
+    std::string rebarLayout{params::kBuiltInRebarLayout}; // the `Bands` element as XML text
+
+    // Widths at start, in pixels; 0 keeps a column hidden.
+    std::array<std::int16_t, kColumnCount> columnWidth{};
+    static constexpr std::array<std::int16_t, kColumnCount> defaultColumnWidth = params::kDefaultColumnWidth;
+
+    std::int32_t readTime = 0; // ms before the item on display is marked read; negative: never
+    bool notifyNew = false;    // pop-up and sound for feeds with new items
+    std::string soundPath;
+};
+
+} // namespace tamsik

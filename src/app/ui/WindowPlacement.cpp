@@ -1,0 +1,39 @@
+#include "app/ui/WindowPlacement.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "app/core/Settings.h"
+
+namespace tamsik {
+namespace {
+
+// params.xml keeps 16-bit values; a larger one would make the file unreadable at the next start.
+std::int16_t Clamped(int pixels) {
+    return static_cast<std::int16_t>(std::clamp<int>(pixels, std::numeric_limits<std::int16_t>::min(),
+                                                     std::numeric_limits<std::int16_t>::max()));
+}
+
+} // namespace
+
+void PlaceMainWindow(QWidget& window, const Settings& settings) {
+    window.move(settings.windowX, settings.windowY);
+    window.resize(settings.windowWidth, settings.windowHeight);
+}
+
+void StoreMainWindowGeometry(const QWidget& window, Settings& settings) {
+    const bool normal = !window.isMaximized() && !window.isMinimized() && !window.isFullScreen();
+    const QRect geometry = normal ? window.geometry() : window.normalGeometry();
+    // move() and pos() work on the frame, geometry() on the inside: keep the frame's offset.
+    const QPoint frameOffset = window.geometry().topLeft() - window.pos();
+    const QPoint framePosition = geometry.topLeft() - frameOffset;
+    settings.windowX = Clamped(framePosition.x());
+    settings.windowY = Clamped(framePosition.y());
+    settings.windowWidth = Clamped(geometry.width());
+    settings.windowHeight = Clamped(geometry.height());
+}
+
+} // namespace tamsik

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+namespace tamsik {
+
+struct Settings;
+
+// Places the main window at the stored position (its frame's top left) and size.
+void PlaceMainWindow(QWidget& window, const Settings& settings);
+
+// Stores the window's normal geometry, the one it comes back to when restored, so that a
+// window closed while maximised or minimised reopens at its usual place.
+void StoreMainWindowGeometry(const QWidget& window, Settings& settings);
+
+} // namespace tamsik

@@ -1,0 +1,145 @@
+#include "support/core/Xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <climits>
+
+namespace tamsik {
+namespace {
+
+const xmlChar* XmlText(const std::string& text) {
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+std::string_view TextView(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+bool IsBlankText(const xmlNode* node) {
+    return node != nullptr && node->type == XML_TEXT_NODE &&
+           TextView(node->content).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+} // namespace
+
+XmlDocPtr ParseXml(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return nullptr;
+    }
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    return XmlDocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+}
+
+std::string SerializeXml(xmlDoc* doc) {
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    // A document that declares no encoding is written in UTF-8, its text kept as it reads.
+    const char* encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+    xmlDocDumpMemoryEnc(doc, &buffer, &size, encoding);
+    const XmlCharPtr owned(buffer);
+    if (buffer == nullptr || size <= 0) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+}
+
+std::string SerializeElement(xmlDoc* doc, xmlNode* element) {
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (!buffer || xmlNodeDump(buffer.get(), doc, element, 0, 0) < 0) {
+        return {};
+    }
+    return std::string(TextView(xmlBufferContent(buffer.get())));
+}
+
+xmlNode* RootElement(xmlDoc* doc, std::string_view name) {
+    xmlNode* root = doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
+    return IsElement(root, name) ? root : nullptr;
+}
+
+bool IsElement(const xmlNode* node, std::string_view name) {
+    return node != nullptr && node->type == XML_ELEMENT_NODE && TextView(node->name) == name;
+}
+
+xmlNode* ChildElement(xmlNode* parent, std::string_view name) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (IsElement(child, name)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* ChildElementCreated(xmlNode* parent, std::string_view name) {
+    if (xmlNode* existing = ChildElement(parent, name)) {
+        return existing;
+    }
+    return AppendChildElement(parent, name);
+}
+
+xmlNode* AppendChildElement(xmlNode* parent, std::string_view name) {
+    xmlNode* closingIndent = parent->last;
+    if (!IsBlankText(closingIndent)) {
+        return xmlNewChild(parent, nullptr, XmlText(std::string(name)), nullptr);
+    }
+    // An indented file stays indented: the new element takes the indent of its first sibling.
+    const std::string indent = IsBlankText(parent->children) && parent->children != closingIndent
+                                   ? std::string(TextView(parent->children->content))
+                                   : std::string(TextView(closingIndent->content)) + "\t";
+    xmlNode* element = xmlNewDocNode(parent->doc, nullptr, XmlText(std::string(name)), nullptr);
+    // Element first: libxml2 merges a text node added next to another text node.
+    xmlAddPrevSibling(closingIndent, element);
+    xmlAddPrevSibling(element, xmlNewDocText(parent->doc, XmlText(indent)));
+    return element;
+}
+
+std::optional<std::string> Attribute(xmlNode* element, std::string_view name) {
+    if (element == nullptr || xmlHasProp(element, XmlText(std::string(name))) == nullptr) {
+        return std::nullopt;
+    }
+    const XmlCharPtr value(xmlGetProp(element, XmlText(std::string(name))));
+    return std::string(TextView(value.get()));
+}
+
+void SetAttribute(xmlNode* element, std::string_view name, std::string_view value) {
+    // xmlSetProp takes the value as text and escapes it itself.
+    xmlSetProp(element, XmlText(std::string(name)), XmlText(std::string(value)));
+}
+
+std::string EscapeXmlAttribute(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\t':
+            escaped += "&#9;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace tamsik

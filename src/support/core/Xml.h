@@ -1,0 +1,51 @@
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamsik {
+
+// One deleter for every libxml2 pointer the program owns.
+struct XmlDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+    void operator()(xmlNode* node) const { xmlFreeNode(node); }
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDeleter>;
+using XmlNodePtr = std::unique_ptr<xmlNode, XmlDeleter>;
+using XmlCharPtr = std::unique_ptr<xmlChar, XmlDeleter>;
+
+// Parses a whole document without touching the network, without substituting entities and
+// without reading any DTD. Errors go to nobody: the caller reports a document that did not load.
+XmlDocPtr ParseXml(std::string_view bytes);
+
+// The document as its bytes, in the encoding it declares (UTF-8 when it declares none).
+std::string SerializeXml(xmlDoc* doc);
+
+// One element with its attributes and children as XML text, without a declaration.
+std::string SerializeElement(xmlDoc* doc, xmlNode* element);
+
+// The document element when its name is `name`, else nothing.
+xmlNode* RootElement(xmlDoc* doc, std::string_view name);
+
+// The first child element of `parent` named `name`, or nullptr.
+xmlNode* ChildElement(xmlNode* parent, std::string_view name);
+
+// A new empty element named `name`, appended as the last child of `parent`.
+xmlNode* AppendChildElement(xmlNode* parent, std::string_view name);
+
+// The first child element named `name`, appended as the last child when there is none.
+xmlNode* ChildElementCreated(xmlNode* parent, std::string_view name);
+
+bool IsElement(const xmlNode* node, std::string_view name);
+std::optional<std::string> Attribute(xmlNode* element, std::string_view name);
+void SetAttribute(xmlNode* element, std::string_view name, std::string_view value);
+
+// Escapes text for an attribute value written between double quotes.
+std::string EscapeXmlAttribute(std::string_view text);
+
+} // namespace tamsik

@@ -1,0 +1,311 @@
+#include "app/core/ParamsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/core/TemporaryDirectory.h"
+#include "support/core/WholeFile.h"
+
+namespace tamsik {
+namespace {
+
+// The smallest file that loads: only the `items` values have no defaults.
+std::string ParamsWith(const std::string& insideParams,
+                       const std::string& items = R"(<items><read time="3000"/><new notify="true">)"
+                                                  R"(<sound path="s.wav"/></new></items>)") {
+    return "<?xml version=\"1.0\"?>\n<Tamsik><params>" + insideParams + items + "</params></Tamsik>\n";
+}
+
+class ParamsFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path file() const { return dir / "params.xml"; }
+    void Write(const std::string& bytes) const { ASSERT_TRUE(WriteWholeFile(file(), bytes)); }
+    std::string Read() const { return ReadWholeFile(file()).value_or("<missing>"); }
+
+    test::TemporaryDirectory dir;
+};
+
+TEST_F(ParamsFileTest, AMissingFileIsCreatedFromTheBuiltInDocumentWithTabsAndCrLf) {
+    const std::optional<Settings> settings = LoadParams(file(), "/data/notify.wav");
+    ASSERT_TRUE(settings);
+    const std::string written = Read();
+    EXPECT_EQ(written, BuiltInParamsDocument("/data/notify.wav"));
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\"?>\r\n<Tamsik>\r\n\t<params>\r\n", 0), 0U);
+    EXPECT_NE(written.find("\r\n\t\t\t\t<sound path=\"/data/notify.wav\"/>\r\n"), std::string::npos);
+    EXPECT_NE(
+        written.find("\t\t\t\t<Bands count=\"3\" rowCount=\"2\"><Band id=\"1\" data=\"MenuBar\" left=\"2\" "
+                     "top=\"0\" right=\"808\" bottom=\"21\" bandChildMinWidth=\"193\" "
+                     "bandChildIdealWidth=\"193\" chevron=\"n\" text=\"\" fixedBand=\"n\"/><Band id=\"2\""),
+        std::string::npos);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 26);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 26);
+    EXPECT_TRUE(written.ends_with("</Tamsik>\r\n"));
+
+    EXPECT_EQ(settings->windowWidth, 816);
+    EXPECT_EQ(settings->windowHeight, 604);
+    EXPECT_EQ(settings->windowX, 99);
+    EXPECT_EQ(settings->windowY, 113);
+    EXPECT_EQ(settings->splitHorizontal, 230);
+    EXPECT_EQ(settings->splitVertical, 161);
+    EXPECT_TRUE(settings->smallToolbars);
+    EXPECT_TRUE(settings->officeStyle);
+    EXPECT_EQ(settings->startMode, "Plein écran");
+    EXPECT_FALSE(settings->autoUpdate);
+    EXPECT_EQ(settings->readTime, 3000);
+    EXPECT_TRUE(settings->notifyNew);
+    EXPECT_EQ(settings->soundPath, "/data/notify.wav");
+    EXPECT_EQ(settings->columnWidth, (std::array<std::int16_t, kColumnCount>{252, 16, 60, 81, 57, 67}));
+    EXPECT_EQ(settings->smtpServer, "localhost");
+    EXPECT_EQ(settings->smtpPort, 25);
+    EXPECT_EQ(settings->fromMail, "admin@localhost");
+    EXPECT_EQ(settings->fromName, "");
+    EXPECT_TRUE(settings->rebarLayout.starts_with("<Bands count=\"3\" rowCount=\"2\"><Band id=\"1\" "
+                                                  "data=\"MenuBar\" left=\"2\""));
+}
+
+TEST_F(ParamsFileTest, ASoundPathWithMarkupCharactersStaysReadable) {
+    ASSERT_TRUE(LoadParams(file(), "/home/a&b/<son>\"1\".wav"));
+    EXPECT_EQ(LoadParams(file(), "unused")->soundPath, "/home/a&b/<son>\"1\".wav");
+}
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::function<void(const Settings&)> check;
+};
+
+class ParamsLoading : public ParamsFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(ParamsLoading, ReadsEachValueAsTheFileGivesIt) {
+    Write(GetParam().file);
+    const std::optional<Settings> settings = LoadParams(file(), "unused.wav");
+    ASSERT_TRUE(settings);
+    GetParam().check(*settings);
+}
+
+using Widths = std::array<std::int16_t, kColumnCount>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParamsLoading,
+    ::testing::Values(
+        LoadCase{"NoStartShowsTheWindow", ParamsWith(""),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.startMode, "Plein écran");
+                     EXPECT_FALSE(s.autoUpdate);
+                 }},
+        LoadCase{"StartWithoutModeStartsHidden", ParamsWith("<start/>"),
+                 [](const Settings& s) { EXPECT_EQ(s.startMode, "Minimisé"); }},
+        LoadCase{"UpdateIsOnOnlyForExactlyOne", ParamsWith(R"(<start mode="Plein écran" update="true"/>)"),
+                 [](const Settings& s) { EXPECT_FALSE(s.autoUpdate); }},
+        LoadCase{"UpdateOne", ParamsWith(R"(<start mode="x" update="1"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_TRUE(s.autoUpdate);
+                     EXPECT_EQ(s.startMode, "x");
+                 }},
+        LoadCase{"NotifyIsCaseSensitive",
+                 ParamsWith("", R"(<items><read time="-500"/><new notify="True">)"
+                                R"(<sound path="p"/></new></items>)"),
+                 [](const Settings& s) {
+                     EXPECT_FALSE(s.notifyNew);
+                     EXPECT_EQ(s.readTime, -500);
+                 }},
+        LoadCase{"ToolbarsOtherThanSmallAreLarge",
+                 ParamsWith(R"(<window officestyle="0" toolbars="Small"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_FALSE(s.smallToolbars);
+                     EXPECT_FALSE(s.officeStyle);
+                 }},
+        LoadCase{"NoWindowTakesEveryWindowDefault", ParamsWith(""),
+                 [](const Settings& s) {
+                     EXPECT_TRUE(s.officeStyle);
+                     EXPECT_TRUE(s.smallToolbars);
+                     EXPECT_EQ(s.windowWidth, 800);
+                     EXPECT_EQ(s.windowHeight, 600);
+                     EXPECT_EQ(s.windowX, 0);
+                     EXPECT_EQ(s.windowY, 0);
+                     EXPECT_EQ(s.splitHorizontal, 250);
+                     EXPECT_EQ(s.splitVertical, 150);
+                     EXPECT_EQ(s.rebarLayout, params::kBuiltInRebarLayout);
+                 }},
+        LoadCase{"WindowWithoutChildrenTakesTheirDefaults",
+                 ParamsWith(R"(<window><dimension width="900"/></window>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.windowWidth, 900);
+                     EXPECT_EQ(s.windowHeight, 600);
+                     EXPECT_EQ(s.splitHorizontal, 250);
+                     EXPECT_EQ(s.rebarLayout, params::kBuiltInRebarLayout);
+                 }},
+        LoadCase{"FractionsOfOlderInstallationsReadWithEitherSeparator",
+                 ParamsWith(R"(<window><split horizontal="230,4667" vertical="160.5"/>)"
+                            R"(<screencoord x="-4.5" y="12.51"/></window>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.splitHorizontal, 230);
+                     EXPECT_EQ(s.splitVertical, 160);
+                     EXPECT_EQ(s.windowX, -4);
+                     EXPECT_EQ(s.windowY, 13);
+                 }},
+        LoadCase{"PixelsWiderThanTheOldTwipsLimitLoad",
+                 ParamsWith(R"(<window><split horizontal="3000"/></window>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.splitHorizontal, 3000); }},
+        LoadCase{"TheStoredBandLayoutIsKeptAsText",
+                 ParamsWith(R"(<window><rebar><Bands count="1"><Band id="7"/></Bands></rebar></window>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.rebarLayout, R"(<Bands count="1"><Band id="7"/></Bands>)");
+                 }},
+        LoadCase{"NoListViewGivesTheBuiltInWidths", ParamsWith(""),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.columnWidth, (Widths{250, 16, 100, 100, 100, 100}));
+                 }},
+        LoadCase{"ColumnsNoHcolumnNamesStartHidden",
+                 ParamsWith(R"(<lview><hcolumn name="Title" width="300"/></lview>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.columnWidth, (Widths{300, 16, 0, 0, 0, 0}));
+                 }},
+        LoadCase{
+            "TheLastOfTwoNamesWinsAndUnknownNamesAreSkipped",
+            ParamsWith(R"(<lview><hcolumn name="Date" width="10"/><hcolumn name="Read" width="99"/>)"
+                       R"(<hcolumn name="Date" width="20.5"/><hcolumn name="Category" width="5"/></lview>)"),
+            [](const Settings& s) {
+                EXPECT_EQ(s.columnWidth, (Widths{0, 16, 20, 0, 0, 5}));
+            }},
+        LoadCase{"MailAttributesDefaultOneByOne", ParamsWith(R"(<mails smtpport="587" fromname="Léa"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.smtpServer, "localhost");
+                     EXPECT_EQ(s.smtpPort, 587);
+                     EXPECT_EQ(s.fromMail, "admin@localhost");
+                     EXPECT_EQ(s.fromName, "Léa");
+                 }}),
+    [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
+
+struct BrokenCase {
+    const char* name;
+    std::string file;
+};
+
+class ParamsLoadFailure : public ParamsFileTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(ParamsLoadFailure, GivesNothingAndLeavesTheFileAsItWas) {
+    Write(GetParam().file);
+    EXPECT_EQ(LoadParams(file(), "unused.wav"), std::nullopt);
+    EXPECT_EQ(Read(), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ParamsLoadFailure,
+    ::testing::Values(
+        BrokenCase{"NotWellFormed", "<Tamsik><params>"}, BrokenCase{"Empty", ""},
+        BrokenCase{"AnotherRoot", "<Other><params/></Other>"}, BrokenCase{"NoParams", "<Tamsik/>"},
+        BrokenCase{"NoItems", ParamsWith("", "")},
+        BrokenCase{"NoRead", ParamsWith("", R"(<items><new notify="true"><sound path="p"/></new></items>)")},
+        BrokenCase{"NoNew", ParamsWith("", R"(<items><read time="1"/></items>)")},
+        BrokenCase{"NoSound", ParamsWith("", R"(<items><read time="1"/><new notify="true"/></items>)")},
+        BrokenCase{"NoSoundPath",
+                   ParamsWith("", R"(<items><read time="1"/><new notify="true"><sound/></new></items>)")},
+        BrokenCase{"NoNotify",
+                   ParamsWith("", R"(<items><read time="1"/><new><sound path="p"/></new></items>)")},
+        BrokenCase{"ReadTimeNotANumber", ParamsWith("", R"(<items><read time="soon"/><new notify="true">)"
+                                                        R"(<sound path="p"/></new></items>)")},
+        BrokenCase{"WidthOutside16Bits", ParamsWith(R"(<window><dimension width="40000"/></window>)")},
+        BrokenCase{"SplitOutside16Bits", ParamsWith(R"(<window><split vertical="-32769"/></window>)")},
+        BrokenCase{"ColumnWithoutWidth", ParamsWith(R"(<lview><hcolumn name="Title"/></lview>)")},
+        BrokenCase{"ColumnWithoutName", ParamsWith(R"(<lview><hcolumn width="3"/></lview>)")},
+        BrokenCase{"ColumnWidthNotANumber",
+                   ParamsWith(R"(<lview><hcolumn name="Title" width="1,2,3"/></lview>)")},
+        BrokenCase{"PortNotANumber", ParamsWith(R"(<mails smtpport=""/>)")}),
+    [](const ::testing::TestParamInfo<BrokenCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ParamsFileTest, TheFirstSaveAppendsStartAndMailsAndKeepsEverythingElse) {
+    std::optional<Settings> settings = LoadParams(file(), "/d/notify.wav");
+    ASSERT_TRUE(settings);
+    settings->windowX = 10;
+    settings->windowWidth = 1024;
+    settings->splitVertical = 200;
+    settings->columnWidth[kColumnAuthor] = 70;
+    settings->fromName = "Zoé & Cie";
+    settings->notifyNew = false;
+    settings->readTime = -3000;
+    ASSERT_TRUE(SaveParams(file(), *settings));
+
+    const std::string saved = Read();
+    EXPECT_NE(saved.find("\t\t</items>\n\t\t<start mode=\"Plein écran\" update=\"0\"/>\n\t\t<mails "
+                         "smtpserver=\"localhost\" smtpport=\"25\" frommail=\"admin@localhost\" "
+                         "fromname=\"Zoé &amp; Cie\"/>\n\t</params>"),
+              std::string::npos)
+        << saved;
+    const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav");
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->windowX, 10);
+    EXPECT_EQ(reloaded->windowY, 113);
+    EXPECT_EQ(reloaded->windowWidth, 1024);
+    EXPECT_EQ(reloaded->splitVertical, 200);
+    EXPECT_EQ(reloaded->columnWidth, (Widths{252, 16, 60, 81, 70, 67}));
+    EXPECT_EQ(reloaded->fromName, "Zoé & Cie");
+    EXPECT_FALSE(reloaded->notifyNew);
+    EXPECT_EQ(reloaded->readTime, -3000);
+    EXPECT_EQ(reloaded->soundPath, "/d/notify.wav");
+    EXPECT_EQ(reloaded->rebarLayout, settings->rebarLayout);
+
+    ASSERT_TRUE(SaveParams(file(), *reloaded));
+    EXPECT_EQ(Read(), saved) << "a second save changes nothing";
+}
+
+TEST_F(ParamsFileTest, SavingCreatesWhatTheFileLacks) {
+    Write(ParamsWith(""));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    settings.splitHorizontal = 321;
+    settings.rebarLayout = R"(<Bands count="1" rowCount="1"><Band id="1" data="MenuBar"/></Bands>)";
+    settings.columnWidth[kColumnTitle] = 111;
+    ASSERT_TRUE(SaveParams(file(), settings));
+
+    const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav");
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->splitHorizontal, 321);
+    EXPECT_EQ(reloaded->rebarLayout, settings.rebarLayout);
+    EXPECT_EQ(reloaded->columnWidth, (Widths{111, 16, 100, 100, 100, 100}));
+    EXPECT_EQ(reloaded->windowWidth, 800);
+}
+
+TEST_F(ParamsFileTest, SavingReplacesTheStoredBandsButKeepsThemWhenTheLayoutIsNotWellFormed) {
+    Write(ParamsWith(R"(<window><rebar><Bands count="2"/></rebar></window>)"));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    settings.rebarLayout = R"(<Bands count="5"/>)";
+    ASSERT_TRUE(SaveParams(file(), settings));
+    EXPECT_EQ(LoadParams(file(), "unused.wav")->rebarLayout, R"(<Bands count="5"/>)");
+
+    for (const char* broken : {"<Bands count=\"6\">", "", "<Other/>"}) {
+        settings.rebarLayout = broken;
+        settings.windowY = 42;
+        ASSERT_TRUE(SaveParams(file(), settings));
+        const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav");
+        EXPECT_EQ(reloaded->rebarLayout, R"(<Bands count="5"/>)") << broken;
+        EXPECT_EQ(reloaded->windowY, 42) << "the rest of the save goes on";
+    }
+}
+
+TEST_F(ParamsFileTest, SavingNeitherAddsNorRemovesColumnsTheFileNames) {
+    Write(
+        ParamsWith(R"(<lview><hcolumn name="Title" width="300"/><hcolumn name="Other" width="9"/></lview>)"));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    settings.columnWidth[kColumnTitle] = 310;
+    settings.columnWidth[kColumnPublicationDate] = 90; // shown during the run, but the file never named it
+    ASSERT_TRUE(SaveParams(file(), settings));
+    const std::string saved = Read();
+    EXPECT_NE(saved.find(R"(<hcolumn name="Title" width="310"/><hcolumn name="Other" width="9"/></lview>)"),
+              std::string::npos);
+    EXPECT_EQ(LoadParams(file(), "unused.wav")->columnWidth, (Widths{310, 16, 0, 0, 0, 0}));
+}
+
+TEST_F(ParamsFileTest, SavingFailsAndTouchesNothingWhenTheFileOnDiskIsNotASettingsFile) {
+    for (const std::string& bytes : {std::string("<Tamsik><params>"), std::string("<favoris/>")}) {
+        Write(bytes);
+        EXPECT_FALSE(SaveParams(file(), Settings{}));
+        EXPECT_EQ(Read(), bytes);
+    }
+    std::filesystem::remove(file());
+    EXPECT_FALSE(SaveParams(file(), Settings{}));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+} // namespace
+} // namespace tamsik

@@ -1,0 +1,166 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/ui/Application.h"
+#include "app/ui/frmPrinc.h"
+#include "support/ui/MessageBoxAnswerer.h"
+
+using tamsik::Application;
+using tamsik::test::MessageBoxAnswerer;
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// Start-up and shutdown of the whole program on a fresh data directory.
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        qputenv("TAMSIK_HOME", QFile::encodeName(dataDir()));
+    }
+
+    void startsOnAFreshDirectoryAtTheBuiltInGeometryAndStoresTheNewOneAtClose() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        for (const char* name :
+             {"feeds.xml", "home.htm", "style.css", "slien.gif", "notify.wav", "params.xml"}) {
+            QVERIFY2(QFile::exists(dataFile(name)), name);
+        }
+        QVERIFY(QFileInfo(dataFile("feeds")).isDir());
+        QCOMPARE(ReadFile(dataFile("feeds.xml")),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<favoris/>\n"));
+        QVERIFY(!ReadFile(dataFile("params.xml")).contains("<start"));
+
+        tamsik::frmPrinc* window = application.mainWindow();
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->objectName(), QStringLiteral("frmPrinc"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tamsik 3.1"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->size(), QSize(816, 604));
+        QCOMPARE(window->pos(), QPoint(99, 113));
+
+        window->move(150, 160);
+        window->resize(900, 700);
+        QVERIFY(window->close());
+
+        const QByteArray saved = ReadFile(dataFile("params.xml"));
+        QVERIFY2(saved.contains("<dimension width=\"900\" height=\"700\"/>"), saved.constData());
+        QVERIFY(saved.contains("<screencoord x=\"150\" y=\"160\"/>"));
+        QVERIFY(saved.contains("<start mode=\"Plein écran\" update=\"0\"/>"));
+        QVERIFY(saved.contains("<mails smtpserver=\"localhost\" smtpport=\"25\" frommail=\"admin@localhost\" "
+                               "fromname=\"\"/>"));
+        QVERIFY(saved.contains(QFile::encodeName(dataFile("notify.wav"))));
+
+        Application again(QCoreApplication::applicationDirPath());
+        QVERIFY(again.Main());
+        QCOMPARE(again.mainWindow()->size(), QSize(900, 700));
+        QCOMPARE(again.mainWindow()->pos(), QPoint(150, 160));
+        again.mainWindow()->close();
+    }
+
+    void aMaximisedWindowStoresItsNormalGeometry() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        application.mainWindow()->showMaximized();
+        QTRY_VERIFY(application.mainWindow()->isMaximized());
+        application.mainWindow()->close();
+        QVERIFY(ReadFile(dataFile("params.xml")).contains("<dimension width=\"816\" height=\"604\"/>"));
+    }
+
+    void neverOverwritesTheFilesOfAnExistingDataDirectory() {
+        WriteFile(dataFile("home.htm"), "<p>ma page</p>");
+        WriteFile(dataFile("feeds.xml"), "<favoris><feed name=\"a\" url=\"http://a/\" key=\"1\"/></favoris>");
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QCOMPARE(ReadFile(dataFile("home.htm")), QByteArray("<p>ma page</p>"));
+        QVERIFY(ReadFile(dataFile("feeds.xml")).contains("http://a/"));
+        application.mainWindow()->close();
+    }
+
+    void startModeMinimiseNeverShowsTheWindowAtStart() {
+        Application first(QCoreApplication::applicationDirPath());
+        QVERIFY(first.Main());
+        first.mainWindow()->close();
+        QByteArray params = ReadFile(dataFile("params.xml"));
+        params.replace("mode=\"Plein écran\"", "mode=\"Minimisé\"");
+        WriteFile(dataFile("params.xml"), params);
+
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QVERIFY(application.mainWindow()->isMinimized() || !application.mainWindow()->isVisible());
+        application.mainWindow()->close();
+    }
+
+    void anUnreadableSettingsFileEndsTheProgramWithTheLoadFailureBox() {
+        const QByteArray broken = "<Tamsik><params><items>";
+        WriteFile(dataFile("params.xml"), broken);
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(!application.Main());
+        QCOMPARE(application.mainWindow(), nullptr);
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Erreur"));
+        QCOMPARE(answerer.seen().first().text,
+                 QStringLiteral("Erreur lors du chargement du fichier de "
+                                "configuration\n\nLe programme va maintenant se "
+                                "terminer"));
+        QCOMPARE(answerer.seen().first().icon, QMessageBox::Critical);
+        QCOMPARE(ReadFile(dataFile("params.xml")), broken);
+    }
+
+    void aSettingsFileThatBrokeWhileRunningGivesTheWriteFailureBoxAndTheFileStays() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        const QByteArray edited = "not xml at all";
+        WriteFile(dataFile("params.xml"), edited);
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(application.mainWindow()->close());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Erreur"));
+        QCOMPARE(answerer.seen().first().text,
+                 QStringLiteral("Erreur lors du chargement du fichier de configuration"));
+        QCOMPARE(answerer.seen().first().icon, QMessageBox::Critical);
+        QCOMPARE(ReadFile(dataFile("params.xml")), edited);
+    }
+
+    void aDataDirectoryThatCannotBeMadeGivesTheStartErrorBox() {
+        WriteFile(dataFile("occupied"), "a file, not a directory");
+        qputenv("TAMSIK_HOME", QFile::encodeName(dataFile("occupied") + "/tamsik"));
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(!application.Main());
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Tamsik"));
+        QVERIFY(
+            answerer.seen().first().text.startsWith(QStringLiteral("Impossible de créer le répertoire ")));
+        QVERIFY(answerer.seen().first().text.endsWith(QStringLiteral("\n\nTamsik")));
+        QCOMPARE(answerer.seen().first().icon, QMessageBox::Critical);
+    }
+
+private:
+    QString dataDir() const { return m_home->path(); }
+    QString dataFile(const QString& name) const { return QDir(dataDir()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+QTEST_MAIN(ApplicationTest)
+#include "ApplicationTest.moc"
