@@ -1,0 +1,235 @@
+#include "reading/core/modTimeZone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tamsik {
+
+// Failure messages show dates as they read, not as bytes. Internal linkage keeps it from clashing
+// with the same helper in other test files while argument-dependent lookup still finds it.
+[[maybe_unused]] static void PrintTo(const LocalDateTime& date, std::ostream* out) {
+    *out << date.year << '-' << date.month << '-' << date.day << ' ' << date.hour << ':' << date.minute << ':'
+         << date.second;
+}
+
+namespace modTimeZone {
+namespace {
+
+using std::chrono::sys_days;
+using namespace std::chrono_literals;
+
+// Every test here runs on the Paris clock, UTC+1 in winter and UTC+2 in summer (from the last
+// Sunday of March to the last Sunday of October), whatever the machine's own zone.
+class ParisClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* previous = std::getenv("TZ")) {
+            previous_ = previous;
+        }
+        SetZone("Europe/Paris");
+    }
+
+    void TearDown() override { SetZone(previous_ ? previous_->c_str() : nullptr); }
+
+private:
+    static void SetZone(const char* zone) {
+#ifdef _WIN32
+        _putenv_s("TZ", zone != nullptr ? zone : "");
+        _tzset();
+#else
+        if (zone != nullptr) {
+            ::setenv("TZ", zone, 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+#endif
+    }
+
+    std::optional<std::string> previous_;
+};
+
+struct FeedDateCase {
+    const char* name;
+    std::string_view text;
+    std::optional<LocalDateTime> local; // as shown in Paris
+};
+
+void PrintTo(const FeedDateCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
+class FeedDates : public ParisClock, public ::testing::WithParamInterface<FeedDateCase> {};
+
+TEST_P(FeedDates, GiveTheParisDateAndTimeTheTextStandsFor) {
+    const FeedDateCase& c = GetParam();
+    EXPECT_EQ(ParseFeedDate(c.text), c.local);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FeedDateCase>& info) {
+    return info.param.name;
+}
+
+// The two families as feeds write them; September 2002 in Paris is UTC+2.
+constexpr std::array kBothForms = {
+    FeedDateCase{"RfcGmt", "Sat, 07 Sep 2002 00:00:01 GMT", LocalDateTime{2002, 9, 7, 2, 0, 1}},
+    FeedDateCase{"RfcPlusTwoHours", "Sat, 07 Sep 2002 10:00:00 +0200", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"RfcMinusFiveHours", "Sat, 07 Sep 2002 10:00:00 -0500", LocalDateTime{2002, 9, 7, 17, 0, 0}},
+    FeedDateCase{"RfcWithoutZoneIsUtc", "Sat, 07 Sep 2002 10:00:00", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcWithoutDayName", "07 Sep 2002 10:00:00 +0000", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoZ", "2002-09-07T10:00:00Z", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoPlusTwoHours", "2002-09-07T10:00:00+02:00", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"IsoMinusFiveHours", "2002-09-07T10:00:00-05:00", LocalDateTime{2002, 9, 7, 17, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(BothForms, FeedDates, ::testing::ValuesIn(kBothForms), CaseName);
+
+constexpr std::array kZones = {
+    // Offsets with minutes are applied exactly.
+    FeedDateCase{"IsoPlusFiveThirty", "2002-09-07T10:00:00+05:30", LocalDateTime{2002, 9, 7, 6, 30, 0}},
+    FeedDateCase{"RfcPlusFiveThirty", "Sat, 07 Sep 2002 10:00:00 +0530", LocalDateTime{2002, 9, 7, 6, 30, 0}},
+    FeedDateCase{"RfcMinusFourThirty", "Sat, 07 Sep 2002 10:00:00 -0430",
+                 LocalDateTime{2002, 9, 7, 16, 30, 0}},
+    FeedDateCase{"RfcWithIsoColon", "Sat, 07 Sep 2002 10:00:00 +02:00", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"IsoWithoutColon", "2002-09-07T10:00:00+0200", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"IsoHoursOnly", "2002-09-07T10:00:00+02", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"ZoneMovesTheDate", "2002-09-07T23:30:00-01:00", LocalDateTime{2002, 9, 8, 2, 30, 0}},
+    // The local offset is the one at the date itself.
+    FeedDateCase{"WinterDateGetsPlusOne", "Sat, 07 Dec 2002 10:00:00 GMT",
+                 LocalDateTime{2002, 12, 7, 11, 0, 0}},
+    FeedDateCase{"LastSummerSecond", "2002-10-27T00:59:59Z", LocalDateTime{2002, 10, 27, 2, 59, 59}},
+    FeedDateCase{"FirstWinterSecond", "2002-10-27T01:00:00Z", LocalDateTime{2002, 10, 27, 2, 0, 0}},
+    // Zone names.
+    FeedDateCase{"UT", "Sat, 07 Sep 2002 10:00:00 UT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"LowerCaseGmt", "Sat, 07 Sep 2002 10:00:00 gmt", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcZ", "Sat, 07 Sep 2002 10:00:00 Z", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"EST", "Sat, 07 Sep 2002 10:00:00 EST", LocalDateTime{2002, 9, 7, 17, 0, 0}},
+    FeedDateCase{"EDT", "Sat, 07 Sep 2002 10:00:00 EDT", LocalDateTime{2002, 9, 7, 16, 0, 0}},
+    FeedDateCase{"CST", "Sat, 07 Sep 2002 10:00:00 CST", LocalDateTime{2002, 9, 7, 18, 0, 0}},
+    FeedDateCase{"CDT", "Sat, 07 Sep 2002 10:00:00 CDT", LocalDateTime{2002, 9, 7, 17, 0, 0}},
+    FeedDateCase{"MST", "Sat, 07 Sep 2002 10:00:00 MST", LocalDateTime{2002, 9, 7, 19, 0, 0}},
+    FeedDateCase{"MDT", "Sat, 07 Sep 2002 10:00:00 MDT", LocalDateTime{2002, 9, 7, 18, 0, 0}},
+    FeedDateCase{"PST", "Sat, 07 Sep 2002 10:00:00 PST", LocalDateTime{2002, 9, 7, 20, 0, 0}},
+    FeedDateCase{"PDT", "Sat, 07 Sep 2002 10:00:00 PDT", LocalDateTime{2002, 9, 7, 19, 0, 0}},
+    FeedDateCase{"LowerCasePst", "Sat, 07 Sep 2002 10:00:00 pst", LocalDateTime{2002, 9, 7, 20, 0, 0}},
+    FeedDateCase{"MilitaryAIsUtc", "Sat, 07 Sep 2002 10:00:00 A", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"MilitaryYIsUtc", "Sat, 07 Sep 2002 10:00:00 Y", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"UnknownNameIsUtc", "Sat, 07 Sep 2002 10:00:00 CET", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"CommentAfterOffset", "Sat, 07 Sep 2002 10:00:00 +0200 (CEST)",
+                 LocalDateTime{2002, 9, 7, 10, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Zones, FeedDates, ::testing::ValuesIn(kZones), CaseName);
+
+// Shapes seen in the wild beside the standard ones.
+constexpr std::array kShapes = {
+    FeedDateCase{"IsoFractionalSeconds", "2002-09-07T10:00:00.25+02:00", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"FractionIsDropped", "2002-09-07T10:00:00.999Z", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoWithoutSeconds", "2002-09-07T10:00Z", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoWithoutZoneIsUtc", "2002-09-07T10:00:00", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoDateOnlyIsMidnightUtc", "2002-09-07", LocalDateTime{2002, 9, 7, 2, 0, 0}},
+    FeedDateCase{"IsoLowerCaseT", "2002-09-07t10:00:00Z", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoBlankInsteadOfT", "2002-09-07 10:00:00+02:00", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"RfcOneDigitDay", "Sat, 7 Sep 2002 10:00:00 GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcOneDigitDayWithoutZone", "Sat, 7 Sep 2002 10:00:00",
+                 LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcDayNameWithoutComma", "Sat 07 Sep 2002 10:00:00 +0000",
+                 LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcWithoutSeconds", "Sat, 07 Sep 2002 10:00 GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcWithoutTime", "Sat, 07 Sep 2002", LocalDateTime{2002, 9, 7, 2, 0, 0}},
+    FeedDateCase{"RfcFullNames", "Saturday, 07 September 2002 10:00:00 GMT",
+                 LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcLowerCaseMonth", "Sat, 07 sep 2002 10:00:00 GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"Rfc850Dashes", "Saturday, 07-Sep-02 10:00:00 GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"TwoDigitYear49", "Sat, 07 Sep 49 10:00:00 GMT", LocalDateTime{2049, 9, 7, 12, 0, 0}},
+    FeedDateCase{"TwoDigitYear50", "Sat, 07 Sep 50 10:00:00 GMT", LocalDateTime{1950, 9, 7, 11, 0, 0}},
+    FeedDateCase{"ThreeDigitYear", "Sat, 07 Sep 102 10:00:00 GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"RfcWrappedInNewlines", "\n\t  Sat, 07 Sep 2002 10:00:00 GMT \r\n",
+                 LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"IsoWrappedInNewlines", "\n    2002-09-07T10:00:00Z\n  ",
+                 LocalDateTime{2002, 9, 7, 12, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Shapes, FeedDates, ::testing::ValuesIn(kShapes), CaseName);
+
+// Out-of-range fields carry over into the next larger field.
+constexpr std::array kCarryOver = {
+    FeedDateCase{"MonthThirteenIsJanuaryNextYear", "2002-13-07T10:00:00Z",
+                 LocalDateTime{2003, 1, 7, 11, 0, 0}},
+    FeedDateCase{"MonthZeroIsDecemberBefore", "2002-00-07T10:00:00Z", LocalDateTime{2001, 12, 7, 11, 0, 0}},
+    FeedDateCase{"DayZeroIsLastDayOfMonthBefore", "2002-09-00T10:00:00Z",
+                 LocalDateTime{2002, 8, 31, 12, 0, 0}},
+    FeedDateCase{"February29OfACommonYear", "2002-02-29T10:00:00Z", LocalDateTime{2002, 3, 1, 11, 0, 0}},
+    FeedDateCase{"Hour24IsNextDay", "2002-09-07T24:00:00Z", LocalDateTime{2002, 9, 8, 2, 0, 0}},
+    FeedDateCase{"Minute60IsNextHour", "2002-09-07T10:60:00Z", LocalDateTime{2002, 9, 7, 13, 0, 0}},
+    FeedDateCase{"RfcDay32IsNextMonth", "Tue, 32 Dec 2002 10:00:00 GMT", LocalDateTime{2003, 1, 1, 11, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(CarryOver, FeedDates, ::testing::ValuesIn(kCarryOver), CaseName);
+
+constexpr std::array kNotADate = {
+    FeedDateCase{"Empty", "", std::nullopt},
+    FeedDateCase{"BlanksOnly", " \r\n\t", std::nullopt},
+    FeedDateCase{"FreeText", "hier soir", std::nullopt},
+    FeedDateCase{"IsoMonthNotANumber", "2002-xx-07T10:00:00Z", std::nullopt},
+    FeedDateCase{"IsoMinuteNotANumber", "2002-09-07T10:0a:00Z", std::nullopt},
+    FeedDateCase{"IsoWithoutTimeAfterT", "2002-09-07T", std::nullopt},
+    FeedDateCase{"TAtEleventhPlaceOnly", "0123456789T", std::nullopt},
+    FeedDateCase{"UnknownMonth", "Sat, 07 Foo 2002 10:00:00 GMT", std::nullopt},
+    FeedDateCase{"TruncatedRfc", "Sat, 07 Sep", std::nullopt},
+    FeedDateCase{"BrokenOffset", "Sat, 07 Sep 2002 10:00:00 +02x0", std::nullopt},
+    FeedDateCase{"TextAfterZone", "Sat, 07 Sep 2002 10:00:00 GMT demain", std::nullopt},
+    FeedDateCase{"YearTooLong", "Sat, 07 Sep 20021 10:00:00 GMT", std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(NotADate, FeedDates, ::testing::ValuesIn(kNotADate), CaseName);
+
+TEST_F(ParisClock, LocalOffsetIsTheOneInForceAtTheInstantAskedFor) {
+    struct Case {
+        std::chrono::sys_seconds at;
+        long long offsetSeconds;
+    };
+    const std::array cases = {
+        Case{sys_days{2002y / 12 / 7} + 10h, 3600},          Case{sys_days{2002y / 9 / 7} + 10h, 7200},
+        Case{sys_days{2002y / 3 / 31} + 59min + 59s, 3600},  Case{sys_days{2002y / 3 / 31} + 1h, 7200},
+        Case{sys_days{2002y / 10 / 27} + 59min + 59s, 7200}, Case{sys_days{2002y / 10 / 27} + 1h, 3600},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocalUTCOffset(c.at).count(), c.offsetSeconds) << "at " << c.at.time_since_epoch().count();
+    }
+}
+
+TEST_F(ParisClock, NoDateSortsBeforeEveryDateAndDatesSortByTheirInstant) {
+    std::vector<std::optional<LocalDateTime>> dates = {
+        ParseFeedDate("Sat, 07 Sep 2002 09:00:00 GMT"),
+        ParseFeedDate("pas de date"),
+        ParseFeedDate("Sat, 07 Sep 2002 10:00:00 +0200"),
+        ParseFeedDate("2001-12-31T23:59:59Z"),
+    };
+    std::sort(dates.begin(), dates.end());
+    const std::vector<std::optional<LocalDateTime>> expected = {
+        std::nullopt,
+        LocalDateTime{2002, 1, 1, 0, 59, 59},
+        LocalDateTime{2002, 9, 7, 10, 0, 0},
+        LocalDateTime{2002, 9, 7, 11, 0, 0},
+    };
+    EXPECT_EQ(dates, expected);
+}
+
+TEST_F(ParisClock, LocalNowIsTheCurrentTimeOnTheLocalClock) {
+    const auto utcNow = [] {
+        return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    };
+    const LocalDateTime before = UTCToLocal(utcNow());
+    const LocalDateTime now = LocalNow();
+    const LocalDateTime after = UTCToLocal(utcNow());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
+} // namespace
+} // namespace modTimeZone
+} // namespace tamsik
