@@ -4,96 +4,10 @@
 #include <cstddef>
 #include <ctime>
 
+#include "support/core/TextScanner.h"
+
 namespace tamsik::modTimeZone {
 namespace {
-
-constexpr bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-constexpr bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-constexpr bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-constexpr char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Feeds often wrap the date in newlines and indentation of the surrounding XML.
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// Reads a date text from left to right without copying it. Every Take... either consumes what it
-// names and returns true, or consumes nothing.
-class Scanner {
-public:
-    explicit Scanner(std::string_view text)
-        : text_(text) {}
-
-    bool AtEnd() const { return text_.empty(); }
-    char Peek() const { return text_.empty() ? '\0' : text_.front(); }
-    std::string_view Rest() const { return text_; }
-
-    bool TakeChar(char expected) {
-        if (text_.empty() || text_.front() != expected) {
-            return false;
-        }
-        text_.remove_prefix(1);
-        return true;
-    }
-
-    // A run of `minDigits` to `maxDigits` digits; a longer run is refused rather than split, so
-    // "+05300" is not read as "+0530".
-    bool TakeNumber(std::size_t minDigits, std::size_t maxDigits, int& value, std::size_t* digits = nullptr) {
-        std::size_t count = 0;
-        while (count < text_.size() && IsDigit(text_[count])) {
-            ++count;
-        }
-        if (count < minDigits || count > maxDigits) {
-            return false;
-        }
-        value = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            value = value * 10 + (text_[i] - '0');
-        }
-        text_.remove_prefix(count);
-        if (digits != nullptr) {
-            *digits = count;
-        }
-        return true;
-    }
-
-    std::size_t SkipDigits() { return SkipWhile(IsDigit); }
-    std::size_t SkipBlanks() { return SkipWhile(IsBlank); }
-
-    std::string_view TakeLetters() {
-        const std::string_view start = text_;
-        return start.substr(0, SkipWhile(IsLetter));
-    }
-
-private:
-    std::size_t SkipWhile(bool (*accept)(char)) {
-        std::size_t count = 0;
-        while (count < text_.size() && accept(text_[count])) {
-            ++count;
-        }
-        text_.remove_prefix(count);
-        return count;
-    }
-
-    std::string_view text_;
-};
 
 // The fields as written in the text, before any range check: out-of-range values carry over when
 // the instant is built (month 13 is January of the next year, day 0 the last day of the month
@@ -171,7 +85,7 @@ int ZoneNameMinutes(std::string_view name) {
 
 // +hhmm, +hh:mm (RFC dates written with the ISO colon are common), +hh, or a zone name. A sign
 // followed by anything else is refused rather than guessed at.
-bool TakeZone(Scanner& s, int& zoneMinutes) {
+bool TakeZone(TextScanner& s, int& zoneMinutes) {
     const char sign = s.Peek();
     if (sign == '+' || sign == '-') {
         s.TakeChar(sign);
@@ -201,7 +115,7 @@ bool TakeZone(Scanner& s, int& zoneMinutes) {
 
 // hh:mm, then optionally :ss and a fraction of a second, which is dropped (Atom feeds written by
 // databases carry milliseconds: 2002-09-07T10:00:00.250+02:00).
-bool TakeTime(Scanner& s, std::size_t minHourDigits, Fields& f) {
+bool TakeTime(TextScanner& s, std::size_t minHourDigits, Fields& f) {
     if (!s.TakeNumber(minHourDigits, 2, f.hour) || !s.TakeChar(':') || !s.TakeNumber(2, 2, f.minute)) {
         return false;
     }
@@ -218,7 +132,7 @@ bool TakeTime(Scanner& s, std::size_t minHourDigits, Fields& f) {
 
 // What may follow the time: blanks, a zone, and an RFC 2822 comment such as "(CEST)" that mail
 // programs add after the offset.
-bool TakeZoneAndComment(Scanner& s, Fields& f) {
+bool TakeZoneAndComment(TextScanner& s, Fields& f) {
     s.SkipBlanks();
     if (!s.AtEnd() && s.Peek() != '(') {
         if (!TakeZone(s, f.zoneMinutes)) {
@@ -233,7 +147,7 @@ bool TakeZoneAndComment(Scanner& s, Fields& f) {
 }
 
 std::optional<Fields> ReadISO8601(std::string_view text) {
-    Scanner s(text);
+    TextScanner s(text);
     Fields f;
     if (!s.TakeNumber(4, 4, f.year) || !s.TakeChar('-') || !s.TakeNumber(2, 2, f.month) || !s.TakeChar('-') ||
         !s.TakeNumber(2, 2, f.day)) {
@@ -253,12 +167,12 @@ std::optional<Fields> ReadISO8601(std::string_view text) {
 }
 
 // Between day, month and year: blanks, or the dash of the older RFC 850 form (07-Sep-02).
-bool SkipDateSeparator(Scanner& s) {
+bool SkipDateSeparator(TextScanner& s) {
     return s.SkipBlanks() > 0 || s.TakeChar('-');
 }
 
 std::optional<Fields> ReadRFC822(std::string_view text) {
-    Scanner s(text);
+    TextScanner s(text);
     Fields f;
     // The day name is there for people only and is never compared with the date; some feeds leave
     // out the comma, others the whole name, others write it in full.

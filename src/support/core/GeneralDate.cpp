@@ -6,26 +6,10 @@
 #include <cstddef>
 #include <iterator>
 
+#include "support/core/TextScanner.h"
+
 namespace tamsik {
 namespace {
-
-constexpr bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-constexpr bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // Writes `value` in decimal with at least `width` digits, zeros in front.
 char* PutNumber(char* out, int value, int width) {
@@ -40,32 +24,6 @@ char* PutNumber(char* out, int value, int width) {
         *out++ = '0';
     }
     return std::copy(static_cast<const char*>(digits), last, out);
-}
-
-// Reads a run of `minDigits` to `maxDigits` decimal digits at the front of `text`; a longer run is
-// refused rather than split.
-bool TakeNumber(std::string_view& text, std::size_t minDigits, std::size_t maxDigits, int& value) {
-    std::size_t count = 0;
-    while (count < text.size() && IsDigit(text[count])) {
-        ++count;
-    }
-    if (count < minDigits || count > maxDigits) {
-        return false;
-    }
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        value = value * 10 + (text[i] - '0');
-    }
-    text.remove_prefix(count);
-    return true;
-}
-
-bool TakeChar(std::string_view& text, char expected) {
-    if (text.empty() || text.front() != expected) {
-        return false;
-    }
-    text.remove_prefix(1);
-    return true;
 }
 
 bool Exists(const LocalDateTime& date) {
@@ -98,20 +56,16 @@ std::string FormatGeneralDate(const LocalDateTime& date) {
 }
 
 std::optional<LocalDateTime> ParseGeneralDate(std::string_view text) {
-    text = TrimBlanks(text);
+    TextScanner s(TrimBlanks(text));
     LocalDateTime date;
-    if (!TakeNumber(text, 1, 2, date.day) || !TakeChar(text, '/') || !TakeNumber(text, 1, 2, date.month) ||
-        !TakeChar(text, '/') || !TakeNumber(text, 4, 4, date.year)) {
+    if (!s.TakeNumber(1, 2, date.day) || !s.TakeChar('/') || !s.TakeNumber(1, 2, date.month) ||
+        !s.TakeChar('/') || !s.TakeNumber(4, 4, date.year)) {
         return std::nullopt;
     }
-    if (!text.empty()) {
-        if (!IsBlank(text.front())) {
-            return std::nullopt;
-        }
-        text = TrimBlanks(text);
-        if (!TakeNumber(text, 1, 2, date.hour) || !TakeChar(text, ':') ||
-            !TakeNumber(text, 2, 2, date.minute) || !TakeChar(text, ':') ||
-            !TakeNumber(text, 2, 2, date.second) || !text.empty()) {
+    if (!s.AtEnd()) {
+        if (s.SkipBlanks() == 0 || !s.TakeNumber(1, 2, date.hour) || !s.TakeChar(':') ||
+            !s.TakeNumber(2, 2, date.minute) || !s.TakeChar(':') || !s.TakeNumber(2, 2, date.second) ||
+            !s.AtEnd()) {
             return std::nullopt;
         }
     }

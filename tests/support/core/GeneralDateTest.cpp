@@ -7,14 +7,9 @@
 #include <ostream>
 #include <string>
 
-namespace tamsik {
+#include "support/core/PrintLocalDateTime.h"
 
-// Failure messages show dates as they read, not as bytes. Internal linkage keeps it from clashing
-// with the same helper in other test files while argument-dependent lookup still finds it.
-[[maybe_unused]] static void PrintTo(const LocalDateTime& date, std::ostream* out) {
-    *out << date.year << '-' << date.month << '-' << date.day << ' ' << date.hour << ':' << date.minute << ':'
-         << date.second;
-}
+namespace tamsik {
 
 namespace {
 
