@@ -23,8 +23,9 @@ using XmlCharPtr = std::unique_ptr<xmlChar, XmlDeleter>;
 // without reading any DTD. Errors go to nobody: the caller reports a document that did not load.
 XmlDocPtr ParseXml(std::string_view bytes);
 
-// The document as its bytes, in the encoding it declares (UTF-8 when it declares none).
-std::string SerializeXml(xmlDoc* doc);
+// The document as its bytes, in `encoding`, else in the encoding it declares (UTF-8 when it
+// declares none).
+std::string SerializeXml(xmlDoc* doc, const char* encoding = nullptr);
 
 // One element with its attributes and children as XML text, without a declaration.
 std::string SerializeElement(xmlDoc* doc, xmlNode* element);

@@ -1,0 +1,269 @@
+#include "subscriptions/core/FeedDocument.h"
+
+#include <libxml/tree.h>
+
+#include "reading/core/modTimeZone.h"
+#include "subscriptions/core/FeedParser.h"
+#include "subscriptions/core/FeedXml.h"
+#include "subscriptions/core/ItemIdentity.h"
+#include "subscriptions/core/ItemWriter.h"
+#include "support/core/GeneralDate.h"
+#include "support/core/WholeFile.h"
+
+namespace tamsik {
+namespace {
+
+constexpr std::size_t kMaximumItems = 32767;
+
+// The item state lives in attributes of this namespace on each item element.
+constexpr const char* kStateNamespace = "urn:tamsik:item-state";
+constexpr const char* kStatePrefix = "tamsik";
+constexpr const char* kReadAttribute = "read";
+constexpr const char* kDeletedAttribute = "deleted";
+constexpr const char* kDownloadedAttribute = "downloaded";
+
+const xmlChar* Text(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+xmlNs* StateNamespace(xmlDoc* doc) {
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (xmlNs* declared = xmlSearchNsByHref(doc, root, Text(kStateNamespace))) {
+        return declared;
+    }
+    return xmlNewNs(root, Text(kStateNamespace), Text(kStatePrefix));
+}
+
+std::optional<std::string> StateAttribute(xmlNode* item, const char* name) {
+    const XmlCharPtr value(xmlGetNsProp(item, Text(name), Text(kStateNamespace)));
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(value.get()));
+}
+
+void SetStateAttribute(xmlNode* item, const char* name, const std::string& value) {
+    xmlSetNsProp(item, StateNamespace(item->doc), Text(name), Text(value.c_str()));
+}
+
+void SetStateFlag(xmlNode* item, const char* name, bool on) {
+    if (on) {
+        SetStateAttribute(item, name, "1");
+    } else if (xmlAttr* attribute = xmlHasNsProp(item, Text(name), Text(kStateNamespace))) {
+        xmlRemoveProp(attribute);
+    }
+}
+
+bool IsBlankText(const xmlNode* node) {
+    return node != nullptr && node->type == XML_TEXT_NODE && xmlIsBlankNode(node) != 0;
+}
+
+// Unlinks and frees an element with the indentation in front of it.
+void RemoveElement(xmlNode* element) {
+    if (IsBlankText(element->prev)) {
+        xmlNode* indent = element->prev;
+        xmlUnlinkNode(indent);
+        xmlFreeNode(indent);
+    }
+    xmlUnlinkNode(element);
+    xmlFreeNode(element);
+}
+
+const ParsedItem kNoItem;
+const std::string kNoText;
+
+} // namespace
+
+void FeedDocument::DocDeleter::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
+
+FeedDocument::FeedDocument() = default;
+FeedDocument::~FeedDocument() = default;
+
+std::int32_t FeedDocument::load(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return feed_load::kFileNotFound;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > feed_load::kMaximumFileSize) {
+        return error ? feed_load::kUnreadable : feed_load::kTooLarge;
+    }
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        return feed_load::kUnreadable;
+    }
+    if (bytes->size() > feed_load::kMaximumFileSize) {
+        return feed_load::kTooLarge;
+    }
+    XmlDocPtr doc = ReadFeedXml(*bytes);
+    if (!doc) {
+        return feed_load::kNotAFeed;
+    }
+    const FeedKind kind = DetectFeed(doc.get());
+    if (kind.status != feed_load::kLoaded) {
+        return kind.status;
+    }
+
+    FeedExtensions extensions;
+    ParsedChannel channel = ParseChannel(doc.get(), kind.format, extensions);
+    std::vector<xmlNode*> elements = ItemElements(doc.get(), kind.format);
+    if (elements.size() > kMaximumItems) {
+        elements.resize(kMaximumItems);
+    }
+    // Read in place of the document held so far only once the whole file has been read.
+    m_doc.reset(doc.release());
+    m_format = kind.format;
+    m_path = path;
+    m_items.clear();
+    m_extensions = extensions;
+    const std::string now = FormatGeneralDate(modTimeZone::LocalNow());
+    for (xmlNode* element : elements) {
+        m_items.push_back(ReadItem(element, now));
+    }
+    m_channel = std::move(channel);
+    return feed_load::kLoaded;
+}
+
+FeedDocument::Item FeedDocument::ReadItem(xmlNode* node, const std::string& now) {
+    Item item;
+    item.node = node;
+    item.fields = ParseItem(node, m_format, m_extensions);
+    item.read = StateAttribute(node, kReadAttribute) == "1";
+    item.deleted = StateAttribute(node, kDeletedAttribute) == "1";
+    std::optional<std::string> downloaded = StateAttribute(node, kDownloadedAttribute);
+    if (!downloaded || !ParseGeneralDate(*downloaded)) {
+        downloaded = now;
+        SetStateAttribute(node, kDownloadedAttribute, now);
+    }
+    item.downloadDate = std::move(*downloaded);
+    return item;
+}
+
+bool FeedDocument::save() const {
+    if (!m_doc) {
+        return true;
+    }
+    // Saved feeds are UTF-8 whatever they came in: every character survives.
+    const std::string bytes = SerializeXml(m_doc.get(), "UTF-8");
+    return !bytes.empty() && WriteWholeFile(m_path, bytes);
+}
+
+bool FeedDocument::isLoaded() const {
+    return m_doc != nullptr;
+}
+
+bool FeedDocument::image(FeedImage& record) const {
+    if (!m_channel.image) {
+        return false;
+    }
+    record = *m_channel.image;
+    return true;
+}
+
+const ParsedItem& FeedDocument::fields(int i) const {
+    return valid(i) ? m_items[static_cast<std::size_t>(i)].fields : kNoItem;
+}
+
+bool FeedDocument::itemSource(int i, FeedSource& record) const {
+    if (!fields(i).source) {
+        return false;
+    }
+    record = *fields(i).source;
+    return true;
+}
+
+bool FeedDocument::itemEnclosure(int i, FeedEnclosure& record) const {
+    if (!fields(i).enclosure) {
+        return false;
+    }
+    record = *fields(i).enclosure;
+    return true;
+}
+
+std::string FeedDocument::itemIdentity(int i) const {
+    return ItemIdentity(fields(i));
+}
+
+FeedItemNode FeedDocument::itemNode(int i) const {
+    return valid(i) ? FeedItemNode(m_items[static_cast<std::size_t>(i)].node, m_format) : FeedItemNode();
+}
+
+void FeedDocument::appendItemNode(const FeedItemNode& node) {
+    if (!m_doc || node.isNull()) {
+        return;
+    }
+    xmlNode* container = ItemContainer(m_doc.get(), m_format);
+    if (container == nullptr) {
+        container = xmlNewChild(xmlDocGetRootElement(m_doc.get()), nullptr, Text("channel"), nullptr);
+    }
+    xmlNode* copy = nullptr;
+    if (IsItemElement(node.m_node, m_format)) {
+        copy = xmlDocCopyNode(node.m_node, m_doc.get(), 1);
+    } else {
+        // Another format's item: rebuilt in ours, with its state.
+        FeedExtensions ignored;
+        copy = NewItemElement(m_doc.get(), m_format, ParseItem(node.m_node, node.m_format, ignored));
+        for (const char* name : {kReadAttribute, kDeletedAttribute, kDownloadedAttribute}) {
+            if (const std::optional<std::string> value = StateAttribute(node.m_node, name)) {
+                SetStateAttribute(copy, name, *value);
+            }
+        }
+    }
+    if (copy == nullptr) {
+        return;
+    }
+    // From here the tree owns the copy.
+    if (m_items.empty()) {
+        xmlAddChild(container, copy);
+    } else {
+        xmlAddPrevSibling(m_items.front().node, copy);
+    }
+    xmlReconciliateNs(m_doc.get(), copy);
+    m_items.push_front(ReadItem(copy, FormatGeneralDate(modTimeZone::LocalNow())));
+    if (m_items.size() > kMaximumItems) {
+        removeItem(static_cast<int>(m_items.size() - 1));
+    }
+}
+
+bool FeedDocument::itemRead(int i) const {
+    return valid(i) && m_items[static_cast<std::size_t>(i)].read;
+}
+
+void FeedDocument::setItemRead(int i, bool read) {
+    if (!valid(i)) {
+        return;
+    }
+    Item& item = m_items[static_cast<std::size_t>(i)];
+    item.read = read;
+    SetStateFlag(item.node, kReadAttribute, read);
+}
+
+bool FeedDocument::itemDeleted(int i) const {
+    return valid(i) && m_items[static_cast<std::size_t>(i)].deleted;
+}
+
+void FeedDocument::deleteItem(int i) {
+    if (!valid(i)) {
+        return;
+    }
+    Item& item = m_items[static_cast<std::size_t>(i)];
+    item.deleted = true;
+    SetStateFlag(item.node, kDeletedAttribute, true);
+}
+
+void FeedDocument::removeItem(int i) {
+    if (!valid(i)) {
+        return;
+    }
+    const auto position = m_items.begin() + i;
+    RemoveElement(position->node);
+    m_items.erase(position);
+}
+
+const std::string& FeedDocument::itemDownloadDate(int i) const {
+    return valid(i) ? m_items[static_cast<std::size_t>(i)].downloadDate : kNoText;
+}
+
+} // namespace tamsik

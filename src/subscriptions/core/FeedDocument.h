@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "subscriptions/core/ParsedFeed.h"
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace tamsik {
+
+// `load` statuses; every one but kLoaded is a failure.
+namespace feed_load {
+inline constexpr std::int32_t kFileNotFound = 0;
+inline constexpr std::int32_t kNotAFeed = 1;        // an HTML page, or text that is not XML
+inline constexpr std::int32_t kUnsupportedRss = 2;  // RSS 0.90 or a version after 2.0
+inline constexpr std::int32_t kUnsupportedAtom = 3; // Atom before 0.3
+inline constexpr std::int32_t kUnknownFormat = 4;   // XML, but no feed format we know
+inline constexpr std::int32_t kLoaded = 5;
+inline constexpr std::int32_t kTooLarge = 6;   // over kMaximumFileSize
+inline constexpr std::int32_t kUnreadable = 7; // the file exists but cannot be read
+inline constexpr std::uintmax_t kMaximumFileSize = 32U * 1024U * 1024U;
+} // namespace feed_load
+
+class FeedDocument;
+
+// An item element of one document, to be copied into another by `appendItemNode`. Valid while
+// its document holds the item.
+class FeedItemNode {
+public:
+    FeedItemNode() = default;
+    bool isNull() const { return m_node == nullptr; }
+
+private:
+    friend class FeedDocument;
+    FeedItemNode(_xmlNode* node, FeedFormat format)
+        : m_node(node)
+        , m_format(format) {}
+
+    _xmlNode* m_node = nullptr;
+    FeedFormat m_format = FeedFormat::Rss20;
+};
+
+// One feed file (RSS 0.91, 0.92, 2.0, RDF 1.0, Atom 0.3, Atom 1.0) with its channel data, its
+// items and each item's state. The document it was loaded from is kept whole, so that a save
+// writes back the feed as it came plus the item state: the read mark, the deletion mark and the
+// date the item entered the document live as attributes in our own namespace on each item
+// element, and the file stays a feed other programs can read. Items carry 16-bit indexes; a
+// feed with more than 32767 items keeps its first 32767. Indexes out of range read as an empty
+// item and change nothing.
+class FeedDocument {
+public:
+    FeedDocument();
+    ~FeedDocument();
+    FeedDocument(const FeedDocument&) = delete;
+    FeedDocument& operator=(const FeedDocument&) = delete;
+
+    // Loads the feed file at `path`; one of the feed_load statuses. A failed load leaves the
+    // document held before as it was.
+    std::int32_t load(const std::filesystem::path& path);
+    // Writes the document, item state included, whole to the path it came from. True when
+    // there is nothing to save.
+    [[nodiscard]] bool save() const;
+    bool isLoaded() const;
+    const std::filesystem::path& path() const { return m_path; }
+
+    int format() const { return static_cast<int>(m_format); }
+    const std::string& title() const { return m_channel.title; }
+    const std::string& link() const { return m_channel.link; }
+    const std::string& description() const { return m_channel.description; }
+    const std::string& language() const { return m_channel.language; }
+    const std::string& copyright() const { return m_channel.copyright; }
+    const std::string& managingEditor() const { return m_channel.managingEditor; }
+    const std::string& webMaster() const { return m_channel.webMaster; }
+    const std::string& ttl() const { return m_channel.ttl; }
+    bool image(FeedImage& record) const;
+    bool usesContentModule() const { return m_extensions.content; }
+    bool usesWellFormedWeb() const { return m_extensions.wellFormedWeb; }
+    bool usesDublinCore() const { return m_extensions.dublinCore; }
+    bool usesItunes() const { return m_extensions.itunes; }
+
+    std::int16_t itemCount() const { return static_cast<std::int16_t>(m_items.size()); }
+    const std::string& itemTitle(int i) const { return fields(i).title; }
+    const std::string& itemLink(int i) const { return fields(i).link; }
+    const std::string& itemCategory(int i) const { return fields(i).category; }
+    const std::string& itemAuthor(int i) const { return fields(i).author; }
+    const std::string& itemComments(int i) const { return fields(i).comments; }
+    const std::string& itemPubDate(int i) const { return fields(i).pubDate; }
+    const std::string& itemDescription(int i) const { return fields(i).description; } // HTML
+    const std::string& itemGuid(int i) const { return fields(i).guid; }
+    bool itemSource(int i, FeedSource& record) const;
+    bool itemEnclosure(int i, FeedEnclosure& record) const;
+    // What makes the item the same item in another document (see ItemIdentity).
+    std::string itemIdentity(int i) const;
+
+    FeedItemNode itemNode(int i) const;
+    // Adds a copy of `node`, its state included, in front of the items already there, which move
+    // down by one. A document that is full lets its last item go.
+    void appendItemNode(const FeedItemNode& node);
+
+    bool itemRead(int i) const;
+    void setItemRead(int i, bool read);
+    bool itemDeleted(int i) const;
+    void deleteItem(int i); // hidden, kept
+    void removeItem(int i); // gone for good
+    // When the item entered a document, in the general date form ("07/09/2002 02:00:01").
+    const std::string& itemDownloadDate(int i) const;
+
+private:
+    struct Item {
+        _xmlNode* node = nullptr;
+        ParsedItem fields;
+        bool read = false;
+        bool deleted = false;
+        std::string downloadDate;
+    };
+    struct DocDeleter {
+        void operator()(_xmlDoc* doc) const;
+    };
+
+    bool valid(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_items.size(); }
+    const ParsedItem& fields(int i) const;
+    Item ReadItem(_xmlNode* node, const std::string& now);
+
+    std::unique_ptr<_xmlDoc, DocDeleter> m_doc;
+    std::filesystem::path m_path;
+    FeedFormat m_format = FeedFormat::Rss20;
+    ParsedChannel m_channel;
+    FeedExtensions m_extensions;
+    std::deque<Item> m_items;
+};
+
+} // namespace tamsik

@@ -1,0 +1,568 @@
+#include "subscriptions/core/FeedParser.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "support/core/TextScanner.h"
+
+// Where each field comes from, by format. "then" gives the fallbacks in order.
+//
+// channel          RSS 0.91 / 0.92 / 2.0        RDF 1.0                 Atom 0.3            Atom 1.0
+// title            title                         channel/title           title               title
+// link             link                          channel/link            link alternate      link alternate
+// description      description then              channel/description     tagline             subtitle
+//                  itunes:summary
+// language         language then dc:language     dc:language             xml:lang            xml:lang
+// copyright        copyright then dc:rights      dc:rights               copyright           rights
+// managingEditor   managingEditor then           dc:creator then         author/name         author/name
+//                  dc:creator then dc:publisher  dc:publisher
+// webMaster        webMaster                     -                       -                   -
+// ttl              ttl then sy:updatePeriod and sy:updateFrequency, in minutes (every format)
+// image            image then itunes:image       image (sibling)         -                   logo then icon
+//
+// item             RSS                           RDF                     Atom 0.3            Atom 1.0
+// title            title                         title                   title               title
+// link             link then a permalink guid    link                    link alternate      link alternate
+// description      the longer of description     the longer of           the longer of       the longer of
+//                  and content:encoded           description and         summary and         summary and
+//                                                content:encoded         content             content
+// category         every category then           dc:subject              dc:subject          every
+// category/@term
+//                  dc:subject
+// author           author then dc:creator then   dc:creator              author/name, else   author/name,
+// else the
+//                  itunes:author                                         the feed's          feed's
+// comments         comments                      -                       link replies        link replies
+// pubDate          pubDate then dc:date          dc:date                 issued then         published then
+//                                                                        modified then       updated
+//                                                                        created
+// guid             guid                          @rdf:about              id                  id
+// source           source and its @url           -                       -                   source/title and
+// link enclosure        enclosure @url @type @length  -                       link enclosure      link
+// enclosure
+//
+// Descriptions are HTML: Atom text content is escaped, XHTML content written out as markup.
+// Relative Atom addresses are resolved against xml:base.
+
+namespace tamsik {
+namespace {
+
+constexpr std::string_view kRdfNs = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr std::string_view kRss10Ns = "http://purl.org/rss/1.0/";
+constexpr std::string_view kRss090Ns = "http://my.netscape.com/rdf/simple/0.9/";
+constexpr std::string_view kAtom10Ns = "http://www.w3.org/2005/Atom";
+constexpr std::string_view kAtom03Ns = "http://purl.org/atom/ns#";
+constexpr std::string_view kDcNs = "http://purl.org/dc/elements/1.1/";
+constexpr std::string_view kContentNs = "http://purl.org/rss/1.0/modules/content/";
+constexpr std::string_view kWfwNs = "http://wellformedweb.org/CommentAPI/";
+constexpr std::string_view kItunesNs = "http://www.itunes.com/dtds/podcast-1.0.dtd";
+constexpr std::string_view kSyNs = "http://purl.org/rss/1.0/modules/syndication/";
+constexpr std::string_view kXhtmlNs = "http://www.w3.org/1999/xhtml";
+
+std::string_view View(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+std::string_view NamespaceOf(const xmlNode* node) {
+    return node->ns == nullptr ? "" : View(node->ns->href);
+}
+
+bool IsNamed(const xmlNode* node, std::string_view ns, std::string_view name) {
+    return node != nullptr && node->type == XML_ELEMENT_NODE && View(node->name) == name &&
+           NamespaceOf(node) == ns;
+}
+
+// The namespace of the core elements of a format: RSS has none.
+std::string_view CoreNamespace(FeedFormat format) {
+    switch (format) {
+    case FeedFormat::Rdf10:
+        return kRss10Ns;
+    case FeedFormat::Atom03:
+        return kAtom03Ns;
+    case FeedFormat::Atom10:
+        return kAtom10Ns;
+    default:
+        return "";
+    }
+}
+
+bool IsAtom(FeedFormat format) {
+    return format == FeedFormat::Atom03 || format == FeedFormat::Atom10;
+}
+
+xmlNode* Child(const xmlNode* parent, std::string_view ns, std::string_view name) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (IsNamed(child, ns, name)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::string Trimmed(std::string_view text) {
+    return std::string(TrimBlanks(text));
+}
+
+std::string TextOf(const xmlNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    const XmlCharPtr content(xmlNodeGetContent(node));
+    return Trimmed(View(content.get()));
+}
+
+std::string AttributeOf(const xmlNode* node, std::string_view name) {
+    return Trimmed(Attribute(const_cast<xmlNode*>(node), name).value_or(""));
+}
+
+// The first of the candidates that is present and not empty.
+template <typename... Candidates>
+std::string FirstOf(Candidates&&... candidates) {
+    std::string chosen;
+    ((chosen.empty() ? (void)(chosen = candidates()) : (void)0), ...);
+    return chosen;
+}
+
+std::string EscapeHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string MarkupOfChildren(xmlDoc* doc, const xmlNode* parent) {
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    for (xmlNode* child = parent->children; child != nullptr && buffer; child = child->next) {
+        xmlNodeDump(buffer.get(), doc, child, 0, 0);
+    }
+    return buffer ? Trimmed(View(xmlBufferContent(buffer.get()))) : std::string();
+}
+
+// Atom text constructs as HTML: "text" is escaped, "html" is already HTML, "xhtml" is written
+// out from its div. Atom 0.3 names a MIME type and a mode instead.
+std::string AtomHtml(xmlDoc* doc, const xmlNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    const std::string type = AttributeOf(node, "type");
+    const std::string mode = AttributeOf(node, "mode");
+    if (type == "xhtml" || type == "application/xhtml+xml" || (mode == "xml" && type != "text/plain")) {
+        for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+            if (IsNamed(child, kXhtmlNs, "div")) {
+                return MarkupOfChildren(doc, child);
+            }
+        }
+        return MarkupOfChildren(doc, node);
+    }
+    if (type == "html" || type == "text/html" || mode == "escaped") {
+        return TextOf(node);
+    }
+    return EscapeHtml(TextOf(node));
+}
+
+// Atom titles that are HTML become the text a reader sees.
+std::string AtomPlainText(xmlDoc* doc, const xmlNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    const std::string type = AttributeOf(node, "type");
+    if (type != "html" && type != "xhtml" && type != "text/html" && type != "application/xhtml+xml") {
+        return TextOf(node);
+    }
+    const std::string html = "<div>" + AtomHtml(doc, node) + "</div>";
+    const XmlDocPtr parsed(
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
+    return parsed ? TextOf(xmlDocGetRootElement(parsed.get())) : TextOf(node);
+}
+
+std::string ResolvedAgainstBase(xmlDoc* doc, const xmlNode* node, const std::string& address) {
+    if (address.empty()) {
+        return address;
+    }
+    const XmlCharPtr base(xmlNodeGetBase(doc, node));
+    if (!base) {
+        return address;
+    }
+    const XmlCharPtr resolved(xmlBuildURI(reinterpret_cast<const xmlChar*>(address.c_str()), base.get()));
+    return resolved ? std::string(View(resolved.get())) : address;
+}
+
+// Atom links by relation; an alternate link is one without rel or with rel="alternate".
+const xmlNode* AtomLink(const xmlNode* parent, std::string_view ns, std::string_view relation) {
+    const xmlNode* found = nullptr;
+    for (xmlNode* child = parent == nullptr ? nullptr : parent->children; child != nullptr;
+         child = child->next) {
+        if (!IsNamed(child, ns, "link")) {
+            continue;
+        }
+        std::string rel = AttributeOf(child, "rel");
+        if (rel.empty()) {
+            rel = "alternate";
+        }
+        if (rel != relation) {
+            continue;
+        }
+        const std::string type = AttributeOf(child, "type");
+        if (relation != "alternate" || type.empty() || type == "text/html") {
+            return child;
+        }
+        if (found == nullptr) {
+            found = child;
+        }
+    }
+    return found;
+}
+
+std::string AtomLinkAddress(xmlDoc* doc, const xmlNode* parent, std::string_view ns,
+                            std::string_view relation) {
+    const xmlNode* link = AtomLink(parent, ns, relation);
+    return link == nullptr ? std::string() : ResolvedAgainstBase(doc, link, AttributeOf(link, "href"));
+}
+
+template <typename Integer>
+std::optional<Integer> WholeNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    Integer value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::int16_t ImageMeasure(const xmlNode* node) {
+    return WholeNumber<std::int16_t>(TextOf(node)).value_or(std::int16_t{-1});
+}
+
+// sy:updatePeriod and sy:updateFrequency as minutes: "hourly" and 2 is every 30 minutes.
+std::string SyndicationTtl(const xmlNode* channel) {
+    const xmlNode* period = Child(channel, kSyNs, "updatePeriod");
+    if (period == nullptr) {
+        return {};
+    }
+    const std::string name = TextOf(period);
+    long minutes = 0;
+    if (name == "hourly") {
+        minutes = 60;
+    } else if (name == "daily") {
+        minutes = 60 * 24;
+    } else if (name == "weekly") {
+        minutes = 60 * 24 * 7;
+    } else if (name == "monthly") {
+        minutes = 60 * 24 * 30;
+    } else if (name == "yearly") {
+        minutes = 60 * 24 * 365;
+    } else {
+        return {};
+    }
+    const long frequency = WholeNumber<long>(TextOf(Child(channel, kSyNs, "updateFrequency"))).value_or(1);
+    return std::to_string(frequency > 0 ? std::max(1L, minutes / frequency) : minutes);
+}
+
+void NoteExtensions(const xmlNode* parent, FeedExtensions& extensions) {
+    for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || child->ns == nullptr) {
+            continue;
+        }
+        const std::string_view ns = NamespaceOf(child);
+        extensions.content = extensions.content || ns == kContentNs;
+        extensions.wellFormedWeb = extensions.wellFormedWeb || ns == kWfwNs;
+        extensions.dublinCore = extensions.dublinCore || ns == kDcNs;
+        extensions.itunes = extensions.itunes || ns == kItunesNs;
+    }
+}
+
+std::string JoinedTexts(const xmlNode* parent, std::string_view ns, std::string_view name,
+                        std::string_view attribute = {}) {
+    std::string joined;
+    for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (!IsNamed(child, ns, name)) {
+            continue;
+        }
+        const std::string text = attribute.empty() ? TextOf(child) : AttributeOf(child, attribute);
+        if (!text.empty()) {
+            joined += joined.empty() ? text : ", " + text;
+        }
+    }
+    return joined;
+}
+
+std::string Longer(std::string first, std::string second) {
+    return second.size() > first.size() ? second : first;
+}
+
+std::string AtomPersonName(const xmlNode* parent, std::string_view ns) {
+    return TextOf(Child(Child(parent, ns, "author"), ns, "name"));
+}
+
+FeedImage RssImage(const xmlNode* image, std::string_view ns) {
+    FeedImage result;
+    result.url = TextOf(Child(image, ns, "url"));
+    result.title = TextOf(Child(image, ns, "title"));
+    result.link = TextOf(Child(image, ns, "link"));
+    result.width = ImageMeasure(Child(image, ns, "width"));
+    result.height = ImageMeasure(Child(image, ns, "height"));
+    result.description = TextOf(Child(image, ns, "description"));
+    return result;
+}
+
+// A channel picture given by its address alone stands for the channel itself.
+FeedImage PictureOf(std::string url, const ParsedChannel& channel) {
+    FeedImage image;
+    image.url = std::move(url);
+    image.title = channel.title;
+    image.link = channel.link;
+    return image;
+}
+
+xmlNode* RdfChannel(xmlDoc* doc) {
+    return Child(xmlDocGetRootElement(doc), kRss10Ns, "channel");
+}
+
+} // namespace
+
+std::string_view FeedFormatName(int format) {
+    switch (format) {
+    case 0:
+        return "RSS 0.91";
+    case 1:
+        return "RSS 0.92";
+    case 2:
+        return "RDF 1.0";
+    case 3:
+        return "RSS 2.0";
+    case 4:
+        return "Atom 0.3";
+    case 5:
+        return "Atom 1.0";
+    default:
+        return "";
+    }
+}
+
+FeedKind DetectFeed(xmlDoc* doc) {
+    const xmlNode* root = doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
+    if (root == nullptr) {
+        return {1};
+    }
+    std::string name(View(root->name));
+    std::transform(name.begin(), name.end(), name.begin(), Lower);
+    if (name == "html") {
+        return {1};
+    }
+    if (IsNamed(root, "", "rss")) {
+        const std::string version = AttributeOf(root, "version");
+        if (version == "0.91") {
+            return {5, FeedFormat::Rss091};
+        }
+        if (version == "0.92") {
+            return {5, FeedFormat::Rss092};
+        }
+        // 0.93 and 0.94 were drafts on the way to 2.0, and many feeds leave the version out.
+        if (version.empty() || version == "0.93" || version == "0.94" || version == "2.0" ||
+            version == "2.0.1" || version == "2.01") {
+            return {5, FeedFormat::Rss20};
+        }
+        return {2};
+    }
+    if (IsNamed(root, kRdfNs, "RDF")) {
+        if (Child(root, kRss10Ns, "channel") != nullptr) {
+            return {5, FeedFormat::Rdf10};
+        }
+        if (Child(root, kRss090Ns, "channel") != nullptr) {
+            return {2};
+        }
+        return {4};
+    }
+    if (IsNamed(root, kAtom10Ns, "feed")) {
+        return {5, FeedFormat::Atom10};
+    }
+    if (IsNamed(root, kAtom03Ns, "feed")) {
+        return AttributeOf(root, "version") == "0.3" ? FeedKind{5, FeedFormat::Atom03} : FeedKind{3};
+    }
+    return {4};
+}
+
+xmlNode* ItemContainer(xmlDoc* doc, FeedFormat format) {
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (format == FeedFormat::Rdf10 || IsAtom(format)) {
+        return root;
+    }
+    return Child(root, "", "channel");
+}
+
+bool IsItemElement(const xmlNode* node, FeedFormat format) {
+    return IsNamed(node, CoreNamespace(format), IsAtom(format) ? "entry" : "item");
+}
+
+std::optional<FeedFormat> ItemFormatOf(const xmlNode* node, FeedFormat preferred) {
+    if (IsItemElement(node, preferred)) {
+        return preferred;
+    }
+    for (const FeedFormat format :
+         {FeedFormat::Rss20, FeedFormat::Rdf10, FeedFormat::Atom10, FeedFormat::Atom03}) {
+        if (IsItemElement(node, format)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<xmlNode*> ItemElements(xmlDoc* doc, FeedFormat format) {
+    std::vector<xmlNode*> items;
+    const xmlNode* container = ItemContainer(doc, format);
+    for (xmlNode* child = container == nullptr ? nullptr : container->children; child != nullptr;
+         child = child->next) {
+        if (IsItemElement(child, format)) {
+            items.push_back(child);
+        }
+    }
+    return items;
+}
+
+ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& extensions) {
+    ParsedChannel channel;
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (IsAtom(format)) {
+        const std::string_view ns = CoreNamespace(format);
+        NoteExtensions(root, extensions);
+        channel.title = AtomPlainText(doc, Child(root, ns, "title"));
+        channel.link = AtomLinkAddress(doc, root, ns, "alternate");
+        channel.description =
+            AtomPlainText(doc, Child(root, ns, format == FeedFormat::Atom10 ? "subtitle" : "tagline"));
+        const XmlCharPtr language(xmlNodeGetLang(root));
+        channel.language = Trimmed(View(language.get()));
+        channel.copyright =
+            AtomPlainText(doc, Child(root, ns, format == FeedFormat::Atom10 ? "rights" : "copyright"));
+        channel.managingEditor = AtomPersonName(root, ns);
+        channel.ttl = SyndicationTtl(root);
+        const xmlNode* logo = Child(root, ns, "logo");
+        if (logo == nullptr) {
+            logo = Child(root, ns, "icon");
+        }
+        if (logo != nullptr) {
+            channel.image = PictureOf(ResolvedAgainstBase(doc, logo, TextOf(logo)), channel);
+        }
+        return channel;
+    }
+
+    const std::string_view ns = CoreNamespace(format);
+    const xmlNode* element = format == FeedFormat::Rdf10 ? RdfChannel(doc) : ItemContainer(doc, format);
+    if (element == nullptr) {
+        return channel;
+    }
+    NoteExtensions(element, extensions);
+    channel.title = TextOf(Child(element, ns, "title"));
+    channel.link = TextOf(Child(element, ns, "link"));
+    channel.description = FirstOf([&] { return TextOf(Child(element, ns, "description")); },
+                                  [&] { return TextOf(Child(element, kItunesNs, "summary")); });
+    channel.language = FirstOf([&] { return TextOf(Child(element, ns, "language")); },
+                               [&] { return TextOf(Child(element, kDcNs, "language")); });
+    channel.copyright = FirstOf([&] { return TextOf(Child(element, ns, "copyright")); },
+                                [&] { return TextOf(Child(element, kDcNs, "rights")); });
+    channel.managingEditor = FirstOf([&] { return TextOf(Child(element, ns, "managingEditor")); },
+                                     [&] { return TextOf(Child(element, kDcNs, "creator")); },
+                                     [&] { return TextOf(Child(element, kDcNs, "publisher")); });
+    channel.webMaster = TextOf(Child(element, ns, "webMaster"));
+    channel.ttl =
+        FirstOf([&] { return TextOf(Child(element, ns, "ttl")); }, [&] { return SyndicationTtl(element); });
+    const xmlNode* image =
+        format == FeedFormat::Rdf10 ? Child(root, kRss10Ns, "image") : Child(element, ns, "image");
+    if (image != nullptr) {
+        channel.image = RssImage(image, ns);
+    } else if (const xmlNode* artwork = Child(element, kItunesNs, "image")) {
+        channel.image = PictureOf(AttributeOf(artwork, "href"), channel);
+    }
+    return channel;
+}
+
+ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions) {
+    ParsedItem parsed;
+    NoteExtensions(item, extensions);
+    const std::string_view ns = CoreNamespace(format);
+    xmlDoc* doc = item->doc;
+    if (IsAtom(format)) {
+        parsed.title = AtomPlainText(doc, Child(item, ns, "title"));
+        parsed.link = AtomLinkAddress(doc, item, ns, "alternate");
+        parsed.description =
+            Longer(AtomHtml(doc, Child(item, ns, "summary")), AtomHtml(doc, Child(item, ns, "content")));
+        parsed.author = FirstOf(
+            [&] { return AtomPersonName(item, ns); },
+            [&] { return item->parent == nullptr ? std::string() : AtomPersonName(item->parent, ns); });
+        parsed.comments = AtomLinkAddress(doc, item, ns, "replies");
+        parsed.guid = TextOf(Child(item, ns, "id"));
+        if (format == FeedFormat::Atom10) {
+            parsed.category = JoinedTexts(item, ns, "category", "term");
+            parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "published")); },
+                                     [&] { return TextOf(Child(item, ns, "updated")); });
+            if (const xmlNode* source = Child(item, ns, "source")) {
+                parsed.source = FeedSource{AtomPlainText(doc, Child(source, ns, "title")),
+                                           AtomLinkAddress(doc, source, ns, "alternate")};
+            }
+        } else {
+            parsed.category = JoinedTexts(item, kDcNs, "subject");
+            parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "issued")); },
+                                     [&] { return TextOf(Child(item, ns, "modified")); },
+                                     [&] { return TextOf(Child(item, ns, "created")); });
+        }
+        if (const xmlNode* enclosure = AtomLink(item, ns, "enclosure")) {
+            parsed.enclosure =
+                FeedEnclosure{ResolvedAgainstBase(doc, enclosure, AttributeOf(enclosure, "href")),
+                              AttributeOf(enclosure, "type"),
+                              WholeNumber<std::int32_t>(AttributeOf(enclosure, "length")).value_or(0)};
+        }
+        return parsed;
+    }
+
+    parsed.title = TextOf(Child(item, ns, "title"));
+    parsed.description =
+        Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
+    parsed.author = FirstOf([&] { return TextOf(Child(item, ns, "author")); },
+                            [&] { return TextOf(Child(item, kDcNs, "creator")); },
+                            [&] { return TextOf(Child(item, kItunesNs, "author")); });
+    parsed.category = FirstOf([&] { return JoinedTexts(item, ns, "category"); },
+                              [&] { return JoinedTexts(item, kDcNs, "subject"); });
+    parsed.comments = TextOf(Child(item, ns, "comments"));
+    parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "pubDate")); },
+                             [&] { return TextOf(Child(item, kDcNs, "date")); });
+    const xmlNode* guid = Child(item, ns, "guid");
+    parsed.guid = format == FeedFormat::Rdf10 ? AttributeOf(item, "about") : TextOf(guid);
+    // A guid is the item's address unless it says isPermaLink="false".
+    const bool guidIsLink = guid != nullptr && AttributeOf(guid, "isPermaLink") != "false" &&
+                            (parsed.guid.starts_with("http://") || parsed.guid.starts_with("https://"));
+    parsed.link = FirstOf([&] { return TextOf(Child(item, ns, "link")); },
+                          [&] { return guidIsLink ? parsed.guid : std::string(); });
+    if (const xmlNode* source = Child(item, ns, "source")) {
+        parsed.source = FeedSource{TextOf(source), AttributeOf(source, "url")};
+    }
+    if (const xmlNode* enclosure = Child(item, ns, "enclosure")) {
+        parsed.enclosure =
+            FeedEnclosure{AttributeOf(enclosure, "url"), AttributeOf(enclosure, "type"),
+                          WholeNumber<std::int32_t>(AttributeOf(enclosure, "length")).value_or(0)};
+    }
+    return parsed;
+}
+
+} // namespace tamsik

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "subscriptions/core/ParsedFeed.h"
+#include "support/core/Xml.h"
+
+namespace tamsik {
+
+// What the document element says a document is.
+struct FeedKind {
+    int status = 0; // 5 a feed we read; 1 an HTML page; 2, 3 a version we do not read; 4 no feed at all
+    FeedFormat format = FeedFormat::Rss20;
+};
+
+FeedKind DetectFeed(xmlDoc* doc);
+
+// The element the items of `format` are children of: the RSS channel, or the document element.
+xmlNode* ItemContainer(xmlDoc* doc, FeedFormat format);
+
+// Whether `node` is an item of `format` (RSS and RDF `item`, Atom `entry`).
+bool IsItemElement(const xmlNode* node, FeedFormat format);
+
+// The item elements in document order.
+std::vector<xmlNode*> ItemElements(xmlDoc* doc, FeedFormat format);
+
+ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& extensions);
+ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions);
+
+// The format whose item element `node` is, when it is one (the same element name serves
+// several formats; the document's own format is preferred).
+std::optional<FeedFormat> ItemFormatOf(const xmlNode* node, FeedFormat preferred);
+
+} // namespace tamsik

@@ -1,0 +1,153 @@
+#include "subscriptions/core/FeedDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "support/core/TemporaryDirectory.h"
+#include "support/core/WholeFile.h"
+
+namespace tamsik {
+namespace {
+
+std::string Rss(const std::string& declaration, const std::string& title) {
+    return declaration + "<rss version=\"2.0\"><channel><title>" + title +
+           "</title><item><title>i</title></item></channel></rss>";
+}
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    std::string title; // UTF-8
+};
+
+void PrintTo(const TextCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FeedText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FeedText, ComesOutAsUtf8) {
+    test::TemporaryDirectory dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "f.xml", GetParam().bytes));
+    FeedDocument feed;
+    ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
+    EXPECT_EQ(feed.title(), GetParam().title);
+    ASSERT_EQ(feed.itemCount(), 1) << "the rest of the feed is read too";
+
+    // What was read is what a save writes and a new load reads back.
+    ASSERT_TRUE(feed.save());
+    FeedDocument reloaded;
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    EXPECT_EQ(reloaded.title(), GetParam().title);
+}
+
+std::string Utf16LittleEndian(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, FeedText,
+    ::testing::Values(
+        TextCase{"Latin1", Rss("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xE9"), "Café"},
+        TextCase{"Latin1LabelOnWindows1252Text",
+                 Rss("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", "\x93guillemets\x94 \x80"),
+                 "“guillemets” €"},
+        TextCase{"Windows1252", Rss("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x80 \x9C"), "€ œ"},
+        TextCase{"Windows1251",
+                 Rss("<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "\xCF\xF0\xE8\xE2\xE5\xF2"),
+                 "Привет"},
+        TextCase{"EucKr", Rss("<?xml version=\"1.0\" encoding=\"EUC-KR\"?>", "\xC7\xD1\xB1\xB9"), "한국"},
+        TextCase{"Utf8", Rss("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xE6\x97\xA5\xE6\x9C\xAC"),
+                 "日本"},
+        TextCase{"Utf16WithMark",
+                 Utf16LittleEndian(Rss("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "sixteen")), "sixteen"},
+        TextCase{"WrongUtf8DeclarationIsWindows1252",
+                 Rss("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "R\xE9sum\xE9 \x80"), "Résumé €"},
+        TextCase{"NoDeclarationAndNotUtf8", Rss("", "na\xEFve"), "naïve"},
+        TextCase{"Cdata", Rss("", "<![CDATA[a <b> & c]]>"), "a <b> & c"},
+        TextCase{"HtmlEntitiesWithoutAnyDtd", Rss("", "&eacute;t&eacute;&nbsp;&mdash;&amp;&#233;"),
+                 "été\u00A0—&é"},
+        TextCase{"NumericReferences", Rss("", "&#x20AC;&#8364;"), "€€"}),
+    [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    IllFormed, FeedText,
+    ::testing::Values(
+        TextCase{"BareAmpersand",
+                 "<rss version=\"2.0\"><channel><title>Tom & Jerry</title><item><title>i</title>"
+                 "</item></channel></rss>",
+                 "Tom  Jerry"},
+        TextCase{"GarbageAfterTheRoot", Rss("", "ok") + "\n<p>trailing</p>junk", "ok"},
+        TextCase{"UnclosedTag",
+                 "<rss version=\"2.0\"><channel><title>open</title><item><title>i</title><description><b>bold"
+                 "</description></item></channel></rss>",
+                 "open"}),
+    [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+
+class FeedSafety : public ::testing::Test {
+protected:
+    std::int32_t Load(const std::string& bytes) {
+        EXPECT_TRUE(WriteWholeFile(dir / "f.xml", bytes));
+        return feed.load(dir / "f.xml");
+    }
+
+    test::TemporaryDirectory dir;
+    FeedDocument feed;
+};
+
+TEST_F(FeedSafety, NeverReadsTheLocalFileAnExternalEntityNames) {
+    const std::string canary = "canary-" + dir.path().filename().string();
+    ASSERT_TRUE(WriteWholeFile(dir / "secret.txt", canary));
+    const std::string uri = "file://" + (dir / "secret.txt").string();
+    const std::int32_t status =
+        Load("<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY xxe SYSTEM \"" + uri +
+             "\"><!ENTITY % pe SYSTEM \"" + uri +
+             "\"> %pe;]>\n<rss version=\"2.0\"><channel><title>&xxe;</title><item><title>&xxe;</title>"
+             "<description>&xxe;</description></item></channel></rss>");
+    ASSERT_EQ(status, feed_load::kLoaded);
+    EXPECT_EQ(feed.title(), "");
+    EXPECT_EQ(feed.itemTitle(0), "");
+    EXPECT_EQ(feed.itemDescription(0), "");
+    ASSERT_TRUE(feed.save());
+    EXPECT_EQ(ReadWholeFile(dir / "f.xml")->find(canary), std::string::npos);
+}
+
+TEST_F(FeedSafety, NeverExpandsTheEntitiesADocumentDeclares) {
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY lol0 \"lollollollollol\">";
+    for (int level = 1; level <= 9; ++level) {
+        bomb += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int copy = 0; copy < 10; ++copy) {
+            bomb += "&lol" + std::to_string(level - 1) + ";";
+        }
+        bomb += "\">";
+    }
+    bomb += "]>\n<rss version=\"2.0\"><channel><title>t&lol9;</title><item><title>&lol9;</title></item>"
+            "</channel></rss>";
+    const std::int32_t status = Load(bomb);
+    ASSERT_EQ(status, feed_load::kLoaded);
+    EXPECT_EQ(feed.title(), "t");
+    EXPECT_EQ(feed.itemTitle(0), "");
+    ASSERT_TRUE(feed.save());
+    EXPECT_LT(ReadWholeFile(dir / "f.xml")->size(), bomb.size() + 1000);
+}
+
+TEST_F(FeedSafety, SurvivesTenThousandLevelsOfNesting) {
+    std::string deep = "<rss version=\"2.0\"><channel><title>deep</title><item><title>i</title><description>";
+    for (int level = 0; level < 10000; ++level) {
+        deep += "<d>";
+    }
+    for (int level = 0; level < 10000; ++level) {
+        deep += "</d>";
+    }
+    deep += "</description></item></channel></rss>";
+    const std::int32_t status = Load(deep);
+    ASSERT_EQ(status, feed_load::kLoaded) << "the feed before the runaway markup still comes out";
+    EXPECT_EQ(feed.title(), "deep");
+}
+
+} // namespace
+} // namespace tamsik
