@@ -200,7 +200,12 @@ void FeedDocument::appendItemNode(const FeedItemNode& node) {
     }
     xmlNode* copy = nullptr;
     if (IsItemElement(node.m_node, m_format)) {
-        copy = xmlDocCopyNode(node.m_node, m_doc.get(), 1);
+        // Namespaces are taken over from the container's scope where it has them, so a copy does
+        // not pile up declarations of its own.
+        if (xmlDOMWrapCloneNode(nullptr, node.m_node->doc, node.m_node, &copy, m_doc.get(), container, 1,
+                                0) != 0) {
+            copy = nullptr;
+        }
     } else {
         // Another format's item: rebuilt in ours, with its state.
         FeedExtensions ignored;
@@ -218,9 +223,13 @@ void FeedDocument::appendItemNode(const FeedItemNode& node) {
     if (m_items.empty()) {
         xmlAddChild(container, copy);
     } else {
-        xmlAddPrevSibling(m_items.front().node, copy);
+        xmlNode* first = m_items.front().node;
+        xmlAddPrevSibling(first, copy);
+        // The copy takes the indentation the first item had, which now stands before the copy.
+        if (IsBlankText(copy->prev)) {
+            xmlAddNextSibling(copy, xmlNewDocText(m_doc.get(), copy->prev->content));
+        }
     }
-    xmlReconciliateNs(m_doc.get(), copy);
     m_items.push_front(ReadItem(copy, FormatGeneralDate(modTimeZone::LocalNow())));
     if (m_items.size() > kMaximumItems) {
         removeItem(static_cast<int>(m_items.size() - 1));
