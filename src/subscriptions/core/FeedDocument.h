@@ -8,8 +8,9 @@
 
 #include "subscriptions/core/ParsedFeed.h"
 
-struct _xmlDoc;
-struct _xmlNode;
+// libxml2's own tag names, so that this header does not need libxml2's.
+struct _xmlDoc;  // NOLINT(bugprone-reserved-identifier)
+struct _xmlNode; // NOLINT(bugprone-reserved-identifier)
 
 namespace tamsik {
 
@@ -23,7 +24,7 @@ inline constexpr std::int32_t kUnknownFormat = 4;   // XML, but no feed format w
 inline constexpr std::int32_t kLoaded = 5;
 inline constexpr std::int32_t kTooLarge = 6;   // over kMaximumFileSize
 inline constexpr std::int32_t kUnreadable = 7; // the file exists but cannot be read
-inline constexpr std::uintmax_t kMaximumFileSize = 32U * 1024U * 1024U;
+inline constexpr std::uintmax_t kMaximumFileSize = std::uintmax_t{32} * 1024 * 1024;
 } // namespace feed_load
 
 class FeedDocument;

@@ -262,23 +262,20 @@ std::string SyndicationTtl(const xmlNode* channel) {
     if (period == nullptr) {
         return {};
     }
+    struct Period {
+        std::string_view name;
+        int minutes;
+    };
+    constexpr Period kPeriods[] = {
+        {"hourly", 60}, {"daily", 1440}, {"weekly", 10080}, {"monthly", 43200}, {"yearly", 525600}};
     const std::string name = TextOf(period);
-    long minutes = 0;
-    if (name == "hourly") {
-        minutes = 60;
-    } else if (name == "daily") {
-        minutes = 60 * 24;
-    } else if (name == "weekly") {
-        minutes = 60 * 24 * 7;
-    } else if (name == "monthly") {
-        minutes = 60 * 24 * 30;
-    } else if (name == "yearly") {
-        minutes = 60 * 24 * 365;
-    } else {
+    const auto found = std::find_if(std::begin(kPeriods), std::end(kPeriods),
+                                    [&](const Period& candidate) { return candidate.name == name; });
+    if (found == std::end(kPeriods)) {
         return {};
     }
-    const long frequency = WholeNumber<long>(TextOf(Child(channel, kSyNs, "updateFrequency"))).value_or(1);
-    return std::to_string(frequency > 0 ? std::max(1L, minutes / frequency) : minutes);
+    const int frequency = WholeNumber<int>(TextOf(Child(channel, kSyNs, "updateFrequency"))).value_or(1);
+    return std::to_string(frequency > 0 ? std::max(1, found->minutes / frequency) : found->minutes);
 }
 
 void NoteExtensions(const xmlNode* parent, FeedExtensions& extensions) {
@@ -310,7 +307,7 @@ std::string JoinedTexts(const xmlNode* parent, std::string_view ns, std::string_
 }
 
 std::string Longer(std::string first, std::string second) {
-    return second.size() > first.size() ? second : first;
+    return second.size() > first.size() ? std::move(second) : std::move(first);
 }
 
 std::string AtomPersonName(const xmlNode* parent, std::string_view ns) {
