@@ -42,6 +42,36 @@ std::optional<std::string> StateAttribute(xmlNode* item, const char* name) {
     return std::string(reinterpret_cast<const char*>(value.get()));
 }
 
+struct ItemState {
+    bool read = false;
+    bool deleted = false;
+    std::optional<std::string_view> downloaded;
+};
+
+// All three marks in one walk over the attributes, without copying them.
+ItemState ReadState(const xmlNode* item) {
+    ItemState state;
+    for (const xmlAttr* attribute = item->properties; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->ns == nullptr || xmlStrEqual(attribute->ns->href, Text(kStateNamespace)) == 0) {
+            continue;
+        }
+        const xmlNode* value = attribute->children;
+        const std::string_view text =
+            value != nullptr && value->type == XML_TEXT_NODE && value->next == nullptr
+                ? std::string_view(reinterpret_cast<const char*>(value->content))
+                : std::string_view();
+        const std::string_view name(reinterpret_cast<const char*>(attribute->name));
+        if (name == kReadAttribute) {
+            state.read = text == "1";
+        } else if (name == kDeletedAttribute) {
+            state.deleted = text == "1";
+        } else if (name == kDownloadedAttribute) {
+            state.downloaded = text;
+        }
+    }
+    return state;
+}
+
 void SetStateAttribute(xmlNode* item, const char* name, const std::string& value) {
     xmlSetNsProp(item, StateNamespace(item->doc), Text(name), Text(value.c_str()));
 }
@@ -70,7 +100,6 @@ void RemoveElement(xmlNode* element) {
 }
 
 const ParsedItem kNoItem;
-const std::string kNoText;
 
 } // namespace
 
@@ -112,13 +141,14 @@ std::int32_t FeedDocument::load(const std::filesystem::path& path) {
     if (elements.size() > kMaximumItems) {
         elements.resize(kMaximumItems);
     }
+    DropStructuralBlanks(doc.get(), kind.format);
     // Read in place of the document held so far only once the whole file has been read.
     m_doc.reset(doc.release());
     m_format = kind.format;
     m_path = path;
     m_items.clear();
     m_extensions = extensions;
-    const std::string now = FormatGeneralDate(modTimeZone::LocalNow());
+    const LocalDateTime now = modTimeZone::LocalNow();
     for (xmlNode* element : elements) {
         m_items.push_back(ReadItem(element, now));
     }
@@ -126,18 +156,19 @@ std::int32_t FeedDocument::load(const std::filesystem::path& path) {
     return feed_load::kLoaded;
 }
 
-FeedDocument::Item FeedDocument::ReadItem(xmlNode* node, const std::string& now) {
+FeedDocument::Item FeedDocument::ReadItem(xmlNode* node, const LocalDateTime& now) {
     Item item;
     item.node = node;
-    item.fields = ParseItem(node, m_format, m_extensions);
-    item.read = StateAttribute(node, kReadAttribute) == "1";
-    item.deleted = StateAttribute(node, kDeletedAttribute) == "1";
-    std::optional<std::string> downloaded = StateAttribute(node, kDownloadedAttribute);
-    if (!downloaded || !ParseGeneralDate(*downloaded)) {
-        downloaded = now;
-        SetStateAttribute(node, kDownloadedAttribute, now);
+    item.fields = ParseItem(node, m_format, m_extensions, false);
+    const ItemState state = ReadState(node);
+    item.read = state.read;
+    item.deleted = state.deleted;
+    const std::optional<LocalDateTime> downloaded =
+        state.downloaded ? ParseGeneralDate(*state.downloaded) : std::nullopt;
+    item.downloadDate = downloaded.value_or(now);
+    if (!downloaded) {
+        SetStateAttribute(node, kDownloadedAttribute, FormatGeneralDate(now));
     }
-    item.downloadDate = std::move(*downloaded);
     return item;
 }
 
@@ -145,8 +176,9 @@ bool FeedDocument::save() const {
     if (!m_doc) {
         return true;
     }
-    // Saved feeds are UTF-8 whatever they came in: every character survives.
-    const std::string bytes = SerializeXml(m_doc.get(), "UTF-8");
+    // Saved feeds are UTF-8 whatever they came in: every character survives. The structure is
+    // indented anew, as the blanks between its elements were dropped at load.
+    const std::string bytes = SerializeXml(m_doc.get(), "UTF-8", true);
     return !bytes.empty() && WriteWholeFile(m_path, bytes);
 }
 
@@ -182,8 +214,18 @@ bool FeedDocument::itemEnclosure(int i, FeedEnclosure& record) const {
     return true;
 }
 
+std::string FeedDocument::itemDescription(int i) const {
+    return valid(i) ? ItemDescription(m_items[static_cast<std::size_t>(i)].node, m_format) : std::string();
+}
+
 std::string FeedDocument::itemIdentity(int i) const {
-    return ItemIdentity(fields(i));
+    const ParsedItem& item = fields(i);
+    if (!item.title.empty() || !item.guid.empty() || !item.link.empty() || !valid(i)) {
+        return ItemIdentity(item);
+    }
+    ParsedItem withDescription = item;
+    withDescription.description = itemDescription(i);
+    return ItemIdentity(withDescription);
 }
 
 FeedItemNode FeedDocument::itemNode(int i) const {
@@ -223,14 +265,10 @@ void FeedDocument::appendItemNode(const FeedItemNode& node) {
     if (m_items.empty()) {
         xmlAddChild(container, copy);
     } else {
-        xmlNode* first = m_items.front().node;
-        xmlAddPrevSibling(first, copy);
-        // The copy takes the indentation the first item had, which now stands before the copy.
-        if (IsBlankText(copy->prev)) {
-            xmlAddNextSibling(copy, xmlNewDocText(m_doc.get(), copy->prev->content));
-        }
+        xmlAddPrevSibling(m_items.front().node, copy);
     }
-    m_items.push_front(ReadItem(copy, FormatGeneralDate(modTimeZone::LocalNow())));
+    DropBlankChildren(copy);
+    m_items.push_front(ReadItem(copy, modTimeZone::LocalNow()));
     if (m_items.size() > kMaximumItems) {
         removeItem(static_cast<int>(m_items.size() - 1));
     }
@@ -271,8 +309,8 @@ void FeedDocument::removeItem(int i) {
     m_items.erase(position);
 }
 
-const std::string& FeedDocument::itemDownloadDate(int i) const {
-    return valid(i) ? m_items[static_cast<std::size_t>(i)].downloadDate : kNoText;
+std::string FeedDocument::itemDownloadDate(int i) const {
+    return valid(i) ? FormatGeneralDate(m_items[static_cast<std::size_t>(i)].downloadDate) : std::string();
 }
 
 } // namespace tamsik

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "subscriptions/core/ParsedFeed.h"
+#include "support/core/LocalDateTime.h"
 
 // libxml2's own tag names, so that this header does not need libxml2's.
 struct _xmlDoc;  // NOLINT(bugprone-reserved-identifier)
@@ -47,9 +48,10 @@ private:
 };
 
 // One feed file (RSS 0.91, 0.92, 2.0, RDF 1.0, Atom 0.3, Atom 1.0) with its channel data, its
-// items and each item's state. The document it was loaded from is kept whole, so that a save
-// writes back the feed as it came plus the item state: the read mark, the deletion mark and the
-// date the item entered the document live as attributes in our own namespace on each item
+// items and each item's state. Item fields are read once at load, but for the descriptions,
+// read from the document when asked for so that they are not held twice. The document it was loaded from is
+// kept whole, so that a save writes back the feed as it came plus the item state: the read mark, the deletion
+// mark and the date the item entered the document live as attributes in our own namespace on each item
 // element, and the file stays a feed other programs can read. Items carry 16-bit indexes; a
 // feed with more than 32767 items keeps its first 32767. Indexes out of range read as an empty
 // item and change nothing.
@@ -91,7 +93,7 @@ public:
     const std::string& itemAuthor(int i) const { return fields(i).author; }
     const std::string& itemComments(int i) const { return fields(i).comments; }
     const std::string& itemPubDate(int i) const { return fields(i).pubDate; }
-    const std::string& itemDescription(int i) const { return fields(i).description; } // HTML
+    std::string itemDescription(int i) const; // HTML
     const std::string& itemGuid(int i) const { return fields(i).guid; }
     bool itemSource(int i, FeedSource& record) const;
     bool itemEnclosure(int i, FeedEnclosure& record) const;
@@ -109,7 +111,7 @@ public:
     void deleteItem(int i); // hidden, kept
     void removeItem(int i); // gone for good
     // When the item entered a document, in the general date form ("07/09/2002 02:00:01").
-    const std::string& itemDownloadDate(int i) const;
+    std::string itemDownloadDate(int i) const;
 
 private:
     struct Item {
@@ -117,7 +119,7 @@ private:
         ParsedItem fields;
         bool read = false;
         bool deleted = false;
-        std::string downloadDate;
+        LocalDateTime downloadDate;
     };
     struct DocDeleter {
         void operator()(_xmlDoc* doc) const;
@@ -125,7 +127,7 @@ private:
 
     bool valid(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_items.size(); }
     const ParsedItem& fields(int i) const;
-    Item ReadItem(_xmlNode* node, const std::string& now);
+    Item ReadItem(_xmlNode* node, const LocalDateTime& now);
 
     std::unique_ptr<_xmlDoc, DocDeleter> m_doc;
     std::filesystem::path m_path;

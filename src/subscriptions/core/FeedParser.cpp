@@ -197,8 +197,15 @@ std::string AtomPlainText(xmlDoc* doc, const xmlNode* node) {
     return parsed ? TextOf(xmlDocGetRootElement(parsed.get())) : TextOf(node);
 }
 
+bool HasScheme(std::string_view address) {
+    const std::size_t colon = address.find(':');
+    return colon != std::string_view::npos && colon > 0 &&
+           std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](char c) { return IsLetter(c) || IsDigit(c) || c == '+' || c == '-' || c == '.'; });
+}
+
 std::string ResolvedAgainstBase(xmlDoc* doc, const xmlNode* node, const std::string& address) {
-    if (address.empty()) {
+    if (address.empty() || HasScheme(address)) {
         return address;
     }
     const XmlCharPtr base(xmlNodeGetBase(doc, node));
@@ -495,16 +502,26 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
     return channel;
 }
 
-ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions) {
+std::string ItemDescription(xmlNode* item, FeedFormat format) {
+    const std::string_view ns = CoreNamespace(format);
+    if (IsAtom(format)) {
+        return Longer(AtomHtml(item->doc, Child(item, ns, "summary")),
+                      AtomHtml(item->doc, Child(item, ns, "content")));
+    }
+    return Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
+}
+
+ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions, bool withDescription) {
     ParsedItem parsed;
     NoteExtensions(item, extensions);
+    if (withDescription) {
+        parsed.description = ItemDescription(item, format);
+    }
     const std::string_view ns = CoreNamespace(format);
     xmlDoc* doc = item->doc;
     if (IsAtom(format)) {
         parsed.title = AtomPlainText(doc, Child(item, ns, "title"));
         parsed.link = AtomLinkAddress(doc, item, ns, "alternate");
-        parsed.description =
-            Longer(AtomHtml(doc, Child(item, ns, "summary")), AtomHtml(doc, Child(item, ns, "content")));
         parsed.author = FirstOf(
             [&] { return AtomPersonName(item, ns); },
             [&] { return item->parent == nullptr ? std::string() : AtomPersonName(item->parent, ns); });
@@ -534,8 +551,6 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
     }
 
     parsed.title = TextOf(Child(item, ns, "title"));
-    parsed.description =
-        Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
     parsed.author = FirstOf([&] { return TextOf(Child(item, ns, "author")); },
                             [&] { return TextOf(Child(item, kDcNs, "creator")); },
                             [&] { return TextOf(Child(item, kItunesNs, "author")); });
@@ -560,6 +575,35 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
                           WholeNumber<std::int32_t>(AttributeOf(enclosure, "length")).value_or(0)};
     }
     return parsed;
+}
+
+void DropBlankChildren(xmlNode* element) {
+    for (xmlNode* child = element == nullptr ? nullptr : element->children; child != nullptr;) {
+        xmlNode* next = child->next;
+        if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child) != 0) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        child = next;
+    }
+}
+
+void DropStructuralBlanks(xmlDoc* doc, FeedFormat format) {
+    xmlNode* root = xmlDocGetRootElement(doc);
+    DropBlankChildren(root);
+    xmlNode* container = ItemContainer(doc, format);
+    if (container != root) {
+        DropBlankChildren(container);
+    }
+    if (format == FeedFormat::Rdf10) {
+        DropBlankChildren(RdfChannel(doc));
+    }
+    for (xmlNode* child = container == nullptr ? nullptr : container->children; child != nullptr;
+         child = child->next) {
+        if (IsItemElement(child, format)) {
+            DropBlankChildren(child);
+        }
+    }
 }
 
 } // namespace tamsik

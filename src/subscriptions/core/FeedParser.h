@@ -25,7 +25,17 @@ bool IsItemElement(const xmlNode* node, FeedFormat format);
 std::vector<xmlNode*> ItemElements(xmlDoc* doc, FeedFormat format);
 
 ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& extensions);
-ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions);
+// The item's fields; the description, the largest of them, only when asked for.
+ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions,
+                     bool withDescription = true);
+std::string ItemDescription(xmlNode* item, FeedFormat format);
+
+// Drops the blank text between the elements of the feed's structure: around the channel, its
+// fields and its items, and between the fields of each item. Text inside a field, where blanks
+// can matter (XHTML content), is left alone. A feed held in memory costs a node for every run
+// of indentation, often more than its text.
+void DropStructuralBlanks(xmlDoc* doc, FeedFormat format);
+void DropBlankChildren(xmlNode* element);
 
 // The format whose item element `node` is, when it is one (the same element name serves
 // several formats; the document's own format is preferred).

@@ -31,14 +31,14 @@ XmlDocPtr ParseXml(std::string_view bytes) {
     return XmlDocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
 }
 
-std::string SerializeXml(xmlDoc* doc, const char* encoding) {
+std::string SerializeXml(xmlDoc* doc, const char* encoding, bool indent) {
     xmlChar* buffer = nullptr;
     int size = 0;
     // A document that declares no encoding is written in UTF-8, its text kept as it reads.
     if (encoding == nullptr) {
         encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
     }
-    xmlDocDumpMemoryEnc(doc, &buffer, &size, encoding);
+    xmlDocDumpFormatMemoryEnc(doc, &buffer, &size, encoding, indent ? 1 : 0);
     const XmlCharPtr owned(buffer);
     if (buffer == nullptr || size <= 0) {
         return {};

@@ -24,8 +24,8 @@ using XmlCharPtr = std::unique_ptr<xmlChar, XmlDeleter>;
 XmlDocPtr ParseXml(std::string_view bytes);
 
 // The document as its bytes, in `encoding`, else in the encoding it declares (UTF-8 when it
-// declares none).
-std::string SerializeXml(xmlDoc* doc, const char* encoding = nullptr);
+// declares none). `indent` lays out the elements that hold no text on lines of their own.
+std::string SerializeXml(xmlDoc* doc, const char* encoding = nullptr, bool indent = false);
 
 // One element with its attributes and children as XML text, without a declaration.
 std::string SerializeElement(xmlDoc* doc, xmlNode* element);
