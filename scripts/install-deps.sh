@@ -6,7 +6,8 @@ set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxml2-dev
                 fonts-dejavu-core)
-test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format)
+test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format
+               libcpp-httplib-dev)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kFeedOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
-// No parse of ours ever reads a file or an address that a document names.
+// No parse of ours ever reads a file or an address that a document names. The loader is the
+// process's: it also refuses the main file of xmlReadFile, so every reader here parses bytes.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
 }
