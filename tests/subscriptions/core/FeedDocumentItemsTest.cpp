@@ -147,7 +147,8 @@ TEST_F(FeedItems, AnItemOfAnotherFormatIsRebuiltInTheDocumentsFormat) {
             EXPECT_EQ(reloaded.itemLink(0), update.itemLink(0));
             EXPECT_EQ(reloaded.itemPubDate(0), update.itemPubDate(0));
             if (!update.itemAuthor(0).empty()) {
-                EXPECT_EQ(reloaded.itemAuthor(0), update.itemAuthor(0)) << "an Atom entry may take the feed's";
+                EXPECT_EQ(reloaded.itemAuthor(0), update.itemAuthor(0))
+                    << "an Atom entry may take the feed's";
             }
             EXPECT_EQ(reloaded.itemDescription(0), update.itemDescription(0));
             EXPECT_TRUE(reloaded.itemRead(0));

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class QAuthenticator;
+class QNetworkReply;
+class QSaveFile;
+
+namespace tamsik {
+
+// Bounds on one download; each one reached ends the download with its own failure status.
+struct DownloadLimits {
+    // Longest time without a single byte, the connection phase included.
+    std::chrono::milliseconds stall{30'000};
+    // Longest time for the whole download, redirects included.
+    std::chrono::milliseconds deadline{120'000};
+    // Largest body, counted after gzip or deflate decoding.
+    std::int64_t maxBytes = 32 * 1024 * 1024;
+};
+
+// Fetches one http or https address into a local file, in the background on the event loop, and
+// reports the outcome with one `downloadComplete` (values in subscriptions/core/DownloadStatus.h).
+// The target file is replaced only by a body received in full; any failure or cancel leaves it
+// as it was. Owns its network manager, the running reply and the file being written; one download
+// runs at a time, and starting another one drops the running one.
+class Downloader : public QObject {
+    Q_OBJECT
+public:
+    explicit Downloader(QObject* parent = nullptr);
+    ~Downloader() override;
+
+    // Starts fetching `url` into `targetFile` (a full path) and returns at once. `option` has no
+    // meaning; callers pass 0. A user name and a password, when both are given, answer the
+    // server's request for credentials, and only from the host of `url`. A download still
+    // running is cancelled first, without its `downloadComplete`.
+    void download(const QString& url, int option, const QString& targetFile, const QString& userName,
+                  const QString& password);
+
+    // Drops the running download; its `downloadComplete` never comes.
+    void cancel();
+
+    // True from `download` until its `downloadComplete` is emitted or it is cancelled.
+    bool isBusy() const { return m_busy; }
+
+    // Takes effect at the next `download`.
+    void setLimits(const DownloadLimits& limits) { m_limits = limits; }
+
+signals:
+    // While the body arrives, when the server announced its length: `progress` from 0 to 100.
+    void downloadProgress(double progress, qint64 received, qint64 total);
+    // Once per download that was not cancelled, always from the event loop, never from within
+    // `download`. The downloader is idle again when this is emitted.
+    void downloadComplete(int status);
+
+private:
+    void answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator);
+    void onMetaDataChanged();
+    void onReadyRead();
+    void onProgress(qint64 received, qint64 total);
+    void onFinished();
+    bool acceptsBody();
+    bool writeBody();
+    void finish(std::int32_t status);
+    void dropReply();
+
+    QNetworkAccessManager m_manager;
+    DownloadLimits m_limits;
+    QTimer m_stallTimer;
+    QTimer m_deadlineTimer;
+    QTimer m_completionTimer;
+    QNetworkReply* m_reply = nullptr;
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_host;
+    QString m_userName;
+    QString m_password;
+    int m_challenges = 0;
+    std::int64_t m_received = 0;
+    std::int32_t m_status = 0;
+    bool m_busy = false;
+};
+
+} // namespace tamsik
