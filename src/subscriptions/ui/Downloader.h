@@ -22,7 +22,7 @@ struct DownloadLimits {
     // Longest time for the whole download, redirects included.
     std::chrono::milliseconds deadline{120'000};
     // Largest body, counted after gzip or deflate decoding.
-    std::int64_t maxBytes = 32 * 1024 * 1024;
+    std::int64_t maxBytes = std::int64_t{32} * 1024 * 1024;
 };
 
 // Fetches one http or https address into a local file, in the background on the event loop, and
