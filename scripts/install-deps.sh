@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libxml2-dev
-                fonts-dejavu-core)
+                qt6-webengine-dev qt6-svg-dev fonts-dejavu-core)
 test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format
                libcpp-httplib-dev)
 

@@ -1,6 +1,10 @@
 #include "app/ui/Application.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWebEngineView>
 
 #include <cstdlib>
 #include <optional>
@@ -31,11 +35,17 @@ void ShowSettingsWriteFailure() {
                           QStringLiteral("Erreur lors du chargement du fichier de configuration"));
 }
 
+bool IsAddress(const QString& text) {
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")) ||
+           text.startsWith(QLatin1String("feed:"));
+}
+
 } // namespace
 
-Application::Application(QString executableDirectory, QObject* parent)
+Application::Application(QString executableDirectory, QString commandLine, QObject* parent)
     : QObject(parent)
-    , m_executableDirectory(std::move(executableDirectory)) {
+    , m_executableDirectory(std::move(executableDirectory))
+    , m_commandLine(std::move(commandLine)) {
 }
 
 Application::~Application() = default;
@@ -59,19 +69,58 @@ bool Application::Main() {
     }
     m_settings = std::move(*loaded);
 
-    m_frmPrinc = std::make_unique<frmPrinc>();
-    connect(m_frmPrinc.get(), &frmPrinc::closing, this, &Application::ShutdownApp);
+    LoadMainWindow();
     PlaceMainWindow(*m_frmPrinc, m_settings);
+    ShowMainWindow();
+    return true;
+}
+
+// The main window's load, in this order: later steps use what earlier ones built.
+void Application::LoadMainWindow() {
+    // Bands, panes, list columns, status bar and the stored band layout.
+    m_frmPrinc = std::make_unique<frmPrinc>(m_settings);
+    connect(m_frmPrinc.get(), &frmPrinc::closing, this, &Application::UnloadMainWindow);
+
+    // The start page.
+    m_frmPrinc->WebBrowser1()->load(QUrl::fromLocalFile(ToQString(m_dataDirectory / "home.htm")));
+
+    if (!m_commandLine.isEmpty()) {
+        OpenFromCommandLine(m_commandLine);
+    }
+}
+
+void Application::ShowMainWindow() {
     if (m_settings.startMode == params::kStartModeHidden) {
+        // Hidden in the tray; without a tray the window is never stranded, only minimised.
         m_frmPrinc->showMinimized();
     } else {
         m_frmPrinc->show();
     }
-    return true;
+}
+
+void Application::OpenFromCommandLine(const QString& text) {
+    // An address comes as it is; a file path between the quotes a command line keeps.
+    m_frmPrinc->txtURL()->setText(IsAddress(text) ? text : text.mid(1, text.size() - 2));
+    m_frmPrinc->lvwItems()->clear();
+    m_dispatch.dispatch(QStringLiteral("txtURL_Enter"));
+}
+
+// The close cannot be cancelled; everything that must be saved is saved in this order.
+void Application::UnloadMainWindow() {
+    m_settings.rebarLayout = m_frmPrinc->currentRebarLayout().toStdString();
+    ShutdownApp();
 }
 
 void Application::ShutdownApp() {
     StoreMainWindowGeometry(*m_frmPrinc, m_settings);
+    const QTreeWidget* list = m_frmPrinc->lvwItems();
+    for (std::size_t column = 0; column < kColumnCount; ++column) {
+        const int index = static_cast<int>(column);
+        if (column != kColumnRead && !list->isColumnHidden(index)) {
+            m_settings.columnWidth[column] =
+                static_cast<std::int16_t>(std::min(list->columnWidth(index), 32767));
+        }
+    }
     if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {
         ShowSettingsWriteFailure();
     }

@@ -7,37 +7,48 @@
 #include <memory>
 
 #include "app/core/Settings.h"
+#include "app/ui/CommandDispatch.h"
 #include "support/core/InstallationSettings.h"
 
 namespace tamsik {
 
 class frmPrinc;
 
-// The program from start-up to shutdown. It owns the settings and the main window for the whole
-// run; the main window's close runs `ShutdownApp`.
+// The program from start-up to shutdown. It owns the settings, the command dispatch and the main
+// window for the whole run; the main window's close runs the shutdown.
 class Application : public QObject {
     Q_OBJECT
 public:
-    explicit Application(QString executableDirectory, QObject* parent = nullptr);
+    explicit Application(QString executableDirectory, QString commandLine = {}, QObject* parent = nullptr);
     ~Application() override;
 
-    // Start-up: the data directory, the settings, the main window placed and shown (or kept
-    // minimised). False when the program must end; the user has been told why.
+    // Start-up: the data directory, the settings, the main window loaded, placed and shown (or
+    // kept hidden in the tray). False when the program must end; the user has been told why.
     bool Main();
+
+    // Puts a command-line text (an address, a feed: link or a quoted file path) into the
+    // address box and opens it as if Enter had been pressed there.
+    void OpenFromCommandLine(const QString& text);
 
     frmPrinc* mainWindow() const { return m_frmPrinc.get(); }
     const Settings& settings() const { return m_settings; }
+    CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
 
 private:
+    void LoadMainWindow();
+    void ShowMainWindow();
+    void UnloadMainWindow();
     void ShutdownApp();
     void ShowStartError(const QString& description) const;
 
     QString m_executableDirectory;
+    QString m_commandLine;
     std::filesystem::path m_dataDirectory;
     InstallationSettings m_installation;
     Settings m_settings;
+    CommandDispatch m_dispatch;
     std::unique_ptr<frmPrinc> m_frmPrinc;
 };
 

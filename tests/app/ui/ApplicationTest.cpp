@@ -7,6 +7,8 @@
 #include "app/ui/Application.h"
 #include "app/ui/frmPrinc.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include <QToolBar>
+#include <QTreeWidget>
 
 using tamsik::Application;
 using tamsik::test::MessageBoxAnswerer;
@@ -74,6 +76,44 @@ private slots:
         QCOMPARE(again.mainWindow()->size(), QSize(900, 700));
         QCOMPARE(again.mainWindow()->pos(), QPoint(150, 160));
         again.mainWindow()->close();
+    }
+
+    void splittersAndTheBandLayoutSurviveARestart() {
+        Application first(QCoreApplication::applicationDirPath());
+        QVERIFY(first.Main());
+        first.mainWindow()->close();
+        QByteArray params = ReadFile(dataFile("params.xml"));
+        params.replace("<split horizontal=\"230\" vertical=\"161\"/>",
+                       "<split horizontal=\"300\" vertical=\"200\"/>");
+        // The address bar moves to a row of its own above the two other bands.
+        const QByteArray bands =
+            "<Bands count=\"3\" rowCount=\"2\">"
+            "<Band id=\"3\" data=\"StyleBar\" left=\"0\" top=\"0\" right=\"600\" bottom=\"30\" "
+            "bandChildMinWidth=\"313\" bandChildIdealWidth=\"313\" chevron=\"n\" text=\"\" fixedBand=\"n\"/>"
+            "<Band id=\"1\" data=\"MenuBar\" left=\"0\" top=\"30\" right=\"300\" bottom=\"60\" "
+            "bandChildMinWidth=\"191\" bandChildIdealWidth=\"191\" chevron=\"n\" text=\"\" fixedBand=\"n\"/>"
+            "<Band id=\"2\" data=\"ToolBar\" left=\"300\" top=\"30\" right=\"600\" bottom=\"60\" "
+            "bandChildMinWidth=\"94\" bandChildIdealWidth=\"94\" chevron=\"y\" text=\"\" fixedBand=\"n\"/>"
+            "</Bands>";
+        const qsizetype start = params.indexOf("<Bands");
+        const qsizetype end = params.indexOf("</Bands>") + qsizetype(sizeof("</Bands>") - 1);
+        QVERIFY(start > 0 && end > start);
+        params.replace(start, end - start, bands);
+        WriteFile(dataFile("params.xml"), params);
+
+        Application second(QCoreApplication::applicationDirPath());
+        QVERIFY(second.Main());
+        tamsik::frmPrinc* window = second.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->tvwFavoris()->width(), 300);
+        QCOMPARE(window->lvwItems()->height(), 200);
+        QVERIFY(window->styleBar()->geometry().bottom() < window->tbrMenu()->geometry().top());
+        window->close();
+
+        const QByteArray saved = ReadFile(dataFile("params.xml"));
+        QVERIFY(saved.contains("<split horizontal=\"300\" vertical=\"200\"/>"));
+        QVERIFY2(saved.indexOf("data=\"StyleBar\"") < saved.indexOf("data=\"MenuBar\""), saved.constData());
+        QVERIFY(saved.contains("<Bands count=\"3\" rowCount=\"2\">"));
     }
 
     void aMaximisedWindowStoresItsNormalGeometry() {
