@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "app/core/ParamsFile.h"
+#include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
+#include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
 #include "support/core/DataDirectory.h"
@@ -79,7 +81,11 @@ bool Application::Main() {
 void Application::LoadMainWindow() {
     // Bands, panes, list columns, status bar and the stored band layout.
     m_frmPrinc = std::make_unique<frmPrinc>(m_settings);
+    m_frmPrinc->setWindowIcon(Pictures::program());
     connect(m_frmPrinc.get(), &frmPrinc::closing, this, &Application::UnloadMainWindow);
+
+    // Menus, the main toolbar and the browser toolbar.
+    m_commandBars = new CommandBars(*m_frmPrinc, m_settings, m_dispatch);
 
     // The start page.
     m_frmPrinc->WebBrowser1()->load(QUrl::fromLocalFile(ToQString(m_dataDirectory / "home.htm")));

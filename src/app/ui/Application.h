@@ -12,6 +12,7 @@
 
 namespace tamsik {
 
+class CommandBars;
 class frmPrinc;
 
 // The program from start-up to shutdown. It owns the settings, the command dispatch and the main
@@ -31,6 +32,7 @@ public:
     void OpenFromCommandLine(const QString& text);
 
     frmPrinc* mainWindow() const { return m_frmPrinc.get(); }
+    CommandBars* commandBars() const { return m_commandBars; }
     const Settings& settings() const { return m_settings; }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
@@ -50,6 +52,7 @@ private:
     Settings m_settings;
     CommandDispatch m_dispatch;
     std::unique_ptr<frmPrinc> m_frmPrinc;
+    CommandBars* m_commandBars = nullptr; // owned by the main window
 };
 
 } // namespace tamsik

@@ -1,0 +1,335 @@
+#include "app/ui/CommandBars.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "app/core/Settings.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/frmPrinc.h"
+
+namespace tamsik {
+namespace {
+
+enum class Entry { Command, Submenu, Separator };
+
+struct MenuEntry {
+    Entry kind;
+    const char* key; // empty for the separators that have none
+    const char* caption;
+    const char* parent; // empty at the top of the menu
+    const char* shortcut = "";
+    std::optional<MenuPicture> picture = std::nullopt;
+};
+
+constexpr std::array kMainMenu{
+    MenuEntry{Entry::Submenu, "mnuFichier", "&Fichier", ""},
+    MenuEntry{Entry::Command, "mnuImporterFlux", "&Importer des flux RSS...", "mnuFichier", "Ctrl+I"},
+    MenuEntry{Entry::Command, "mnuExporterFlux", "&Exporter mes flux RSS...", "mnuFichier", "Ctrl+E"},
+    MenuEntry{Entry::Separator, "mnuSepFichier1", "-", "mnuFichier"},
+    MenuEntry{Entry::Command, "mnuQuitter", "&Quitter", "mnuFichier", "Ctrl+Q"},
+    MenuEntry{Entry::Submenu, "mnuAffichage", "&Affichage", ""},
+    MenuEntry{Entry::Submenu, "mnuStyle", "&Style", "mnuAffichage"},
+    MenuEntry{Entry::Command, "mnuStandard", "Standard", "mnuStyle"},
+    MenuEntry{Entry::Command, "mnuOffice", "Office XP", "mnuStyle"},
+    MenuEntry{Entry::Submenu, "mnuToolBarStyle", "&Barre d'outils", "mnuAffichage"},
+    MenuEntry{Entry::Command, "mnuTBGrande", "Grandes", "mnuToolBarStyle"},
+    MenuEntry{Entry::Command, "mnuTBPetite", "Petites", "mnuToolBarStyle"},
+    MenuEntry{Entry::Submenu, "mnuOutils", "&Outils", ""},
+    MenuEntry{Entry::Command, "mnuMajAll", "Tout mettre à jour", "mnuOutils"},
+    MenuEntry{Entry::Separator, "mnuSepOutils1", "-", "mnuOutils"},
+    MenuEntry{Entry::Submenu, "mnuRechercher", "Rechercher", "mnuOutils"},
+    MenuEntry{Entry::Command, "mnuRechercherFeedster", "Avec Feedster", "mnuRechercher", "Ctrl+F"},
+    MenuEntry{Entry::Command, "mnuRechercherDayPop", "Avec DayPop", "mnuRechercher"},
+    MenuEntry{Entry::Command, "mnuRechercherWeb", "Via le web", "mnuRechercher"},
+    MenuEntry{Entry::Separator, "mnuSepOutils2", "-", "mnuOutils"},
+    MenuEntry{Entry::Command, "mnuOptions", "Op&tions", "mnuOutils"},
+    MenuEntry{Entry::Submenu, "mnuAide", "&Aide", ""},
+    MenuEntry{Entry::Command, "mnuAideSommaire", "&Sommaire", "mnuAide"},
+    MenuEntry{Entry::Separator, "", "-", "mnuAide"},
+    MenuEntry{Entry::Submenu, "mnuOrvekweb", "&Orvek sur le web", "mnuAide"},
+    MenuEntry{Entry::Command, "mnuWebAccueil", "&Accueil", "mnuOrvekweb"},
+    MenuEntry{Entry::Command, "mnuWebInfos", "&Informations sur le produit", "mnuOrvekweb"},
+    MenuEntry{Entry::Command, "mnuWebFAQ", "FAQ", "mnuOrvekweb"},
+    MenuEntry{Entry::Separator, "", "-", "mnuAide"},
+    MenuEntry{Entry::Command, "mnuApropos", "À &propos...", "mnuAide"},
+};
+
+constexpr std::array kListViewPopUp{
+    MenuEntry{Entry::Command, "mnuPopLvwSupprimer", "Supprimer", "", "", MenuPicture::Delete},
+    MenuEntry{Entry::Separator, "mnuPopLvwSep1", "-", ""},
+    MenuEntry{Entry::Submenu, "mnuPopLvwMark", "Marquer", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwMarkAsRead", "Comme lu", "mnuPopLvwMark"},
+    MenuEntry{Entry::Command, "mnuPopLvwMarkAsUnread", "Comme non lu", "mnuPopLvwMark"},
+};
+
+// In the order of the item list's columns: each item's data is its column's number, from 1.
+constexpr std::array kListViewHeaderPopUp{
+    MenuEntry{Entry::Command, "mnuPopLvwHdrTitle", "Titre", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwHdrRead", "Lu/Non-Lu", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwHdrPubDate", "Date de publication", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwHdrDownloadDate", "Date de téléchargement", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwHdrAuthor", "Auteur", ""},
+    MenuEntry{Entry::Command, "mnuPopLvwHdrCategory", "Catégorie", ""},
+};
+static_assert(kListViewHeaderPopUp.size() == kColumnCount);
+
+constexpr std::array kTreeViewPopUp{
+    MenuEntry{Entry::Command, "mnuRafraichir", "Rafraichir", "", "", MenuPicture::Refresh},
+    MenuEntry{Entry::Command, "mnuSupprimer", "Supprimer", "", "", MenuPicture::Delete},
+    MenuEntry{Entry::Command, "mnuProprietes", "Propriétés", "", "", MenuPicture::Properties},
+    MenuEntry{Entry::Separator, "mnuTreeViewSep1", "-", ""},
+    MenuEntry{Entry::Command, "mnuNouveauDossier", "Nouveau dossier", "", "", MenuPicture::NewFolder},
+};
+
+struct ButtonEntry {
+    const char* key; // empty for a separator
+    const char* caption = "";
+    const char* toolTip = "";
+    ToolbarPicture picture = ToolbarPicture::Refresh;
+    bool enabledAtLoad = true;
+};
+
+// The tree selection and the feed on display enable these.
+constexpr std::array kMainToolbar{
+    ButtonEntry{"actualiser", "Actualiser", "Actualiser", ToolbarPicture::Refresh, false},
+    ButtonEntry{"supprimer", "Supprimer", "Supprimer", ToolbarPicture::Delete, false},
+    ButtonEntry{"proprietes", "Propriétés", "Propriétés", ToolbarPicture::Properties, false},
+    ButtonEntry{"ajouter", "Ajouter", "Ajouter", ToolbarPicture::AddSubscription, false},
+};
+
+constexpr std::array kBrowserToolbar{
+    ButtonEntry{"browser_precedent", "Précédent", "Précédent", ToolbarPicture::Back},
+    ButtonEntry{"browser_suivant", "Suivant", "Suivant", ToolbarPicture::Forward},
+    ButtonEntry{"browser_actualiser", "Actualiser", "Actualiser", ToolbarPicture::Refresh},
+    ButtonEntry{"browser_arreter", "Arrêter", "Arrêter", ToolbarPicture::Stop},
+    ButtonEntry{""},
+    ButtonEntry{"browser_ouvrir", "Ouvrir", "Ouvrir dans le navigateur du système",
+                ToolbarPicture::OpenInSystemBrowser},
+    ButtonEntry{"send_mail", "Envoyer", "Envoyer la new par mail", ToolbarPicture::SendMail, false},
+    ButtonEntry{""},
+    ButtonEntry{"browser_comments", "Commentaires", "Ajouter un commentaire", ToolbarPicture::Comments,
+                false},
+    ButtonEntry{"browser_attachment", "Pièce jointe", "Pièce jointe", ToolbarPicture::Attachment, false},
+};
+
+constexpr int kSmallIcons = 16;
+constexpr int kLargeIcons = 24;
+constexpr int kSmallHostHeight = 26;
+constexpr int kLargeHostHeight = 50;
+
+// Flat buttons that only show a frame under the mouse, light menus with a strip behind their
+// pictures. The standard look is the platform's own style, without a sheet.
+const char* const kOfficeXpSheet = R"(
+QToolBar { background: #f7f6f2; border: none; spacing: 1px; padding: 1px; }
+QToolBar::separator { background: #c5c2b8; width: 1px; margin: 3px 4px; }
+QToolButton { background: transparent; border: 1px solid transparent; border-radius: 0; padding: 2px; }
+QToolButton:hover { background: #c1d2ee; border-color: #316ac5; }
+QToolButton:pressed, QToolButton:checked { background: #98b5e2; border-color: #316ac5; }
+QToolButton:disabled { color: #a7a7a0; }
+QToolButton[popupMode="1"] { padding-right: 12px; }
+QToolButton::menu-button { border: 1px solid transparent; width: 11px; }
+QToolButton::menu-button:hover { border-color: #316ac5; }
+QMenuBar { background: #f7f6f2; }
+QMenuBar::item { background: transparent; border: 1px solid transparent; padding: 2px 7px; }
+QMenuBar::item:selected { background: #c1d2ee; border-color: #316ac5; }
+QMenuBar::item:pressed { background: #fcfcf9; border-color: #8a867a; }
+QMenu { background-color: #fcfcf9; background-image: url(:/icons/menu-margin.svg);
+        background-repeat: repeat-y; background-position: left; border: 1px solid #8a867a; padding: 1px; }
+QMenu::item { background: transparent; border: 1px solid transparent; color: #000000;
+              padding: 3px 20px 3px 32px; }
+QMenu::item:selected { background: #c1d2ee; border-color: #316ac5; }
+QMenu::item:disabled { color: #a7a7a0; }
+QMenu::icon { subcontrol-origin: border; subcontrol-position: left center; left: 5px; }
+QMenu::indicator { subcontrol-origin: border; subcontrol-position: left center; left: 5px; }
+QMenu::separator { height: 1px; background: #c5c2b8; margin: 2px 2px 2px 32px; }
+)";
+
+QString StyleSheet(bool office) {
+    return office ? QString::fromUtf8(kOfficeXpSheet) : QString();
+}
+
+} // namespace
+
+CommandBars::CommandBars(frmPrinc& window, Settings& settings, CommandDispatch& dispatch)
+    : QObject(&window)
+    , m_window(window)
+    , m_settings(settings)
+    , m_dispatch(dispatch) {
+    setObjectName("CommandBars");
+    BuildMenus();
+    BuildToolbars();
+    ShowStyle(settings.officeStyle);
+    ShowToolbarSize(settings.smallToolbars);
+
+    for (auto found = m_actions.cbegin(); found != m_actions.cend(); ++found) {
+        QAction* item = found.value();
+        if (!item->isSeparator() && !m_menus.contains(found.key())) {
+            connect(item, &QAction::triggered, this, [this, key = found.key()] { Run(key); });
+        }
+    }
+}
+
+CommandBars::~CommandBars() = default;
+
+void CommandBars::BuildMenus() {
+    // Each menu is a child of the one it opens from, so that it takes that one's look.
+    const auto addEntries = [this](QWidget* root, std::span<const MenuEntry> entries) {
+        for (const MenuEntry& entry : entries) {
+            const QString key = QString::fromUtf8(entry.key);
+            QWidget* container =
+                *entry.parent == '\0' ? root : m_menus.value(QString::fromUtf8(entry.parent));
+            QAction* item = nullptr;
+            if (entry.kind == Entry::Submenu) {
+                auto* submenu = new QMenu(QString::fromUtf8(entry.caption), container);
+                submenu->setObjectName(key);
+                m_menus.insert(key, submenu);
+                item = submenu->menuAction();
+            } else {
+                item = new QAction(QString::fromUtf8(entry.caption), container);
+                item->setSeparator(entry.kind == Entry::Separator);
+                item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+                if (entry.picture) {
+                    item->setIcon(Pictures::menu(*entry.picture));
+                }
+            }
+            item->setObjectName(key);
+            container->addAction(item);
+            if (!key.isEmpty()) {
+                m_actions.insert(key, item);
+            }
+        }
+    };
+    const auto popUp = [this, &addEntries](const char* name, QWidget* owner,
+                                           std::span<const MenuEntry> entries) {
+        auto* menu = new QMenu(owner);
+        menu->setObjectName(name);
+        m_menus.insert(menu->objectName(), menu);
+        addEntries(menu, entries);
+        return menu;
+    };
+
+    QMenuBar* menuBar = m_window.mainMenuBar();
+    addEntries(menuBar, kMainMenu);
+    ExclusivePair("mnuOffice", "mnuStandard", m_settings.officeStyle);
+    ExclusivePair("mnuTBPetite", "mnuTBGrande", m_settings.smallToolbars);
+
+    popUp("mnuPopUpListView", &m_window, kListViewPopUp);
+    QMenu* header = popUp("mnuPopUpListViewHeader", &m_window, kListViewHeaderPopUp);
+    const QList<QAction*> columns = header->actions();
+    for (qsizetype column = 0; column < columns.size(); ++column) {
+        columns[column]->setData(static_cast<int>(column + 1));
+        columns[column]->setCheckable(true);
+        columns[column]->setChecked(m_settings.columnWidth[static_cast<std::size_t>(column)] != 0);
+    }
+    popUp("mnuTreeView", m_window.tvwFavoris(), kTreeViewPopUp);
+    popUp("mnuAttachment", &m_window, {});
+
+    // Built once in the look of the start; only some of them follow a later change.
+    const QString sheet = StyleSheet(m_settings.officeStyle);
+    for (const char* name : {"mnuPopUpListViewHeader", "mnuTreeView", "mnuAttachment"}) {
+        m_menus.value(name)->setStyleSheet(sheet);
+    }
+}
+
+void CommandBars::BuildToolbars() {
+    const auto addButtons = [this](QToolBar* toolbar, std::span<const ButtonEntry> buttons) {
+        for (const ButtonEntry& button : buttons) {
+            if (*button.key == '\0') {
+                toolbar->addSeparator();
+                continue;
+            }
+            QAction* item =
+                toolbar->addAction(Pictures::toolbar(button.picture), QString::fromUtf8(button.caption));
+            item->setObjectName(button.key);
+            item->setToolTip(QString::fromUtf8(button.toolTip));
+            item->setEnabled(button.enabledAtLoad);
+            m_actions.insert(item->objectName(), item);
+        }
+    };
+
+    addButtons(m_window.cToolbar1(), kMainToolbar);
+
+    m_tlbBrowser = new QToolBar(&m_window);
+    m_tlbBrowser->setObjectName("tlbBrowser");
+    m_tlbBrowser->setMovable(false);
+    m_tlbBrowser->setFloatable(false);
+    addButtons(m_tlbBrowser, kBrowserToolbar);
+    // The button itself is a command; its arrow lists the attachments of the item on display.
+    QAction* attachment = m_actions.value("browser_attachment");
+    attachment->setMenu(m_menus.value("mnuAttachment"));
+    if (auto* button = qobject_cast<QToolButton*>(m_tlbBrowser->widgetForAction(attachment))) {
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    m_window.setBrowserToolbar(m_tlbBrowser);
+}
+
+void CommandBars::ExclusivePair(const QString& first, const QString& second, bool firstChecked) {
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (QAction* item : {m_actions.value(first), m_actions.value(second)}) {
+        item->setCheckable(true);
+        group->addAction(item);
+    }
+    m_actions.value(first)->setChecked(firstChecked);
+    m_actions.value(second)->setChecked(!firstChecked);
+}
+
+void CommandBars::Run(const QString& key) {
+    if (key == QLatin1String("mnuQuitter")) {
+        // As the close box does, once the menu that was clicked has closed.
+        QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
+    } else if (key == QLatin1String("mnuStandard") || key == QLatin1String("mnuOffice")) {
+        ChangeStyle(key);
+    } else if (key == QLatin1String("mnuTBGrande") || key == QLatin1String("mnuTBPetite")) {
+        ChangeToolbarSize(key);
+    } else {
+        m_dispatch.dispatch(key);
+    }
+}
+
+void CommandBars::ChangeStyle(const QString& key) {
+    ShowStyle(key == QLatin1String("mnuOffice"));
+    m_actions.value("mnuOffice")->setChecked(key == QLatin1String("mnuOffice"));
+    m_actions.value("mnuStandard")->setChecked(key == QLatin1String("mnuStandard"));
+    m_settings.officeStyle = key == QLatin1String("mnuOffice");
+}
+
+void CommandBars::ShowStyle(bool office) {
+    const QString sheet = StyleSheet(office);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_window.tbrMenu(), m_window.mainMenuBar(), m_window.cToolbar1(),
+                                         m_tlbBrowser, m_menus.value("mnuPopUpListView")}) {
+        widget->setStyleSheet(sheet);
+    }
+}
+
+void CommandBars::ChangeToolbarSize(const QString& key) {
+    m_actions.value("mnuTBGrande")->setChecked(key == QLatin1String("mnuTBGrande"));
+    m_actions.value("mnuTBPetite")->setChecked(key == QLatin1String("mnuTBPetite"));
+    m_settings.smallToolbars = key == QLatin1String("mnuTBPetite");
+    ShowToolbarSize(m_settings.smallToolbars);
+    m_window.LayoutPanes();
+}
+
+void CommandBars::ShowToolbarSize(bool smallIcons) {
+    for (QToolBar* toolbar : {m_window.cToolbar1(), m_tlbBrowser}) {
+        toolbar->setToolButtonStyle(smallIcons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        toolbar->setIconSize(smallIcons ? QSize(kSmallIcons, kSmallIcons) : QSize(kLargeIcons, kLargeIcons));
+    }
+    m_window.setBrowserToolbarHostHeight(smallIcons ? kSmallHostHeight : kLargeHostHeight);
+}
+
+} // namespace tamsik
