@@ -1,16 +1,32 @@
 #include <QApplication>
+#include <QDir>
 
+#include <string>
+#include <vector>
+
+#include "app/core/CommandLineText.h"
 #include "app/ui/Application.h"
+#include "support/ui/FilePaths.h"
 
 int main(int argc, char* argv[]) {
+    // The embedded browser shares its graphics contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamsik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsik"));
     QApplication::setApplicationVersion(QStringLiteral("3.1.0"));
+    QApplication::setDesktopFileName(QStringLiteral("tamsik"));
 
-    tamsik::Application tamsik(QApplication::applicationDirPath());
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+    const QString commandLine =
+        QString::fromStdString(tamsik::CommandLineText(arguments, tamsik::ToPath(QDir::currentPath())));
+
+    tamsik::Application tamsik(QApplication::applicationDirPath(), commandLine);
     if (!tamsik.Main()) {
-        return 1;
+        return tamsik.exitCode();
     }
     return QApplication::exec();
 }

@@ -57,6 +57,14 @@ bool Application::Main() {
     m_installation = LoadInstallationSettings(executableDirectory);
     m_dataDirectory = ResolveDataDirectory(
         {Environment("TAMSIK_HOME"), executableDirectory, Environment("XDG_DATA_HOME"), Environment("HOME")});
+    // One instance per user and data directory: a later start hands its command line over and
+    // ends; the running instance brings its window to the front.
+    if (!m_singleInstance.IsFirstInstance(ToQString(m_dataDirectory))) {
+        m_singleInstance.handOver(m_commandLine);
+        m_exitCode = 0;
+        return false;
+    }
+    m_exitCode = 1;
     QString error;
     if (!InstallDataDirectory(ToQString(m_dataDirectory), &error)) {
         ShowStartError(error);
@@ -74,6 +82,7 @@ bool Application::Main() {
     LoadMainWindow();
     PlaceMainWindow(*m_frmPrinc, m_settings);
     ShowMainWindow();
+    m_exitCode = 0;
     return true;
 }
 
@@ -89,6 +98,12 @@ void Application::LoadMainWindow() {
 
     // The start page.
     m_frmPrinc->WebBrowser1()->load(QUrl::fromLocalFile(ToQString(m_dataDirectory / "home.htm")));
+
+    // From here on a later start finds this instance.
+    connect(&m_singleInstance, &SingleInstance::activationRequested, this,
+            [this] { ActivatePreviousInstance(*m_frmPrinc); });
+    connect(&m_singleInstance, &SingleInstance::commandLineReceived, this, &Application::OpenFromCommandLine);
+    m_singleInstance.MarkInstanceWindow();
 
     if (!m_commandLine.isEmpty()) {
         OpenFromCommandLine(m_commandLine);
@@ -130,6 +145,7 @@ void Application::ShutdownApp() {
     if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {
         ShowSettingsWriteFailure();
     }
+    m_singleInstance.release();
 }
 
 void Application::ShowStartError(const QString& description) const {

@@ -8,6 +8,7 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandDispatch.h"
+#include "app/ui/SingleInstance.h"
 #include "support/core/InstallationSettings.h"
 
 namespace tamsik {
@@ -24,8 +25,10 @@ public:
     ~Application() override;
 
     // Start-up: the data directory, the settings, the main window loaded, placed and shown (or
-    // kept hidden in the tray). False when the program must end; the user has been told why.
+    // kept hidden in the tray). False when the program must end: another instance runs and was
+    // handed the command line (exit code 0), or the start failed and the user was told why (1).
     bool Main();
+    int exitCode() const { return m_exitCode; }
 
     // Puts a command-line text (an address, a feed: link or a quoted file path) into the
     // address box and opens it as if Enter had been pressed there.
@@ -47,10 +50,12 @@ private:
 
     QString m_executableDirectory;
     QString m_commandLine;
+    int m_exitCode = 0;
     std::filesystem::path m_dataDirectory;
     InstallationSettings m_installation;
     Settings m_settings;
     CommandDispatch m_dispatch;
+    SingleInstance m_singleInstance; // outlives the main window
     std::unique_ptr<frmPrinc> m_frmPrinc;
     CommandBars* m_commandBars = nullptr; // owned by the main window
 };
