@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -12,9 +13,11 @@
 #include "app/core/ParamsFile.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
+#include "app/ui/Help.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
+#include "app/ui/frmSysTray.h"
 #include "support/core/DataDirectory.h"
 #include "support/ui/FilePaths.h"
 
@@ -88,6 +91,7 @@ bool Application::Main() {
 
 // The main window's load, in this order: later steps use what earlier ones built.
 void Application::LoadMainWindow() {
+    m_helpFile = HelpFile(ToQString(m_dataDirectory));
     // Bands, panes, list columns, status bar and the stored band layout.
     m_frmPrinc = std::make_unique<frmPrinc>(m_settings);
     m_frmPrinc->setWindowIcon(Pictures::program());
@@ -95,9 +99,13 @@ void Application::LoadMainWindow() {
 
     // Menus, the main toolbar and the browser toolbar.
     m_commandBars = new CommandBars(*m_frmPrinc, m_settings, m_dispatch);
+    RegisterHelpCommands(m_dispatch, *m_frmPrinc, m_installation, m_helpFile);
 
     // The start page.
     m_frmPrinc->WebBrowser1()->load(QUrl::fromLocalFile(ToQString(m_dataDirectory / "home.htm")));
+
+    m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
+    m_tray->SetTrayIcon(true);
 
     // From here on a later start finds this instance.
     connect(&m_singleInstance, &SingleInstance::activationRequested, this,
@@ -113,7 +121,9 @@ void Application::LoadMainWindow() {
 void Application::ShowMainWindow() {
     if (m_settings.startMode == params::kStartModeHidden) {
         // Hidden in the tray; without a tray the window is never stranded, only minimised.
-        m_frmPrinc->showMinimized();
+        if (!m_tray->hasTrayIcon()) {
+            m_frmPrinc->showMinimized();
+        }
     } else {
         m_frmPrinc->show();
     }
@@ -129,7 +139,10 @@ void Application::OpenFromCommandLine(const QString& text) {
 // The close cannot be cancelled; everything that must be saved is saved in this order.
 void Application::UnloadMainWindow() {
     m_settings.rebarLayout = m_frmPrinc->currentRebarLayout().toStdString();
+    m_tray->SetTrayIcon(false);
     ShutdownApp();
+    // A window closed while hidden in the tray does not end the event loop by itself.
+    QCoreApplication::quit();
 }
 
 void Application::ShutdownApp() {

@@ -14,6 +14,7 @@
 namespace tamsik {
 
 class CommandBars;
+class MainWindowTray;
 class frmPrinc;
 
 // The program from start-up to shutdown. It owns the settings, the command dispatch and the main
@@ -58,6 +59,8 @@ private:
     SingleInstance m_singleInstance; // outlives the main window
     std::unique_ptr<frmPrinc> m_frmPrinc;
     CommandBars* m_commandBars = nullptr; // owned by the main window
+    std::unique_ptr<MainWindowTray> m_tray;
+    QString m_helpFile;
 };
 
 } // namespace tamsik

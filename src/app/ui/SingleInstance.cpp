@@ -8,7 +8,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWidget>
 #include <QtEndian>
 
 #include <algorithm>
@@ -215,17 +214,6 @@ void SingleInstance::release() {
         m_lock->unlock();
         m_lock.reset();
     }
-}
-
-void ActivatePreviousInstance(QWidget& window) {
-    if (window.isMinimized()) {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    }
-    if (!window.isVisible()) {
-        window.show();
-    }
-    window.raise();
-    window.activateWindow();
 }
 
 } // namespace tamsik

@@ -7,7 +7,6 @@
 
 class QLocalServer;
 class QLockFile;
-class QWidget;
 
 namespace tamsik {
 
@@ -63,9 +62,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };
-
-// What a running instance does when a later start asks for it: shows its window if hidden,
-// restores it if minimised (to maximised when it was) and brings it to the front.
-void ActivatePreviousInstance(QWidget& window);
 
 } // namespace tamsik

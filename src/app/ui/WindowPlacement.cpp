@@ -36,4 +36,15 @@ void StoreMainWindowGeometry(const QWidget& window, Settings& settings) {
     settings.windowHeight = Clamped(geometry.height());
 }
 
+void ActivatePreviousInstance(QWidget& window) {
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    if (!window.isVisible()) {
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace tamsik

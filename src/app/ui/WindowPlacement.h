@@ -13,4 +13,8 @@ void PlaceMainWindow(QWidget& window, const Settings& settings);
 // window closed while maximised or minimised reopens at its usual place.
 void StoreMainWindowGeometry(const QWidget& window, Settings& settings);
 
+// Brings the main window back: shows it if hidden (in the tray), restores it if minimised (to
+// maximised when it was) and puts it in front. A later start and the tray both ask for this.
+void ActivatePreviousInstance(QWidget& window);
+
 } // namespace tamsik

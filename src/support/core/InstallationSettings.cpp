@@ -32,6 +32,8 @@ InstallationSettings ParseInstallationSettings(std::string_view text) {
         const std::string_view value = Trimmed(line.substr(equals + 1));
         if (key == "passwordKeyPrefix") {
             settings.passwordKeyPrefix = value;
+        } else if (key == "makerHost" && !value.empty()) {
+            settings.makerHost = value;
         }
     }
     return settings;

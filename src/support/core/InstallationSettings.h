@@ -12,6 +12,11 @@ struct InstallationSettings {
     // Passwords in feeds.xml are enciphered under this prefix followed by the feed's key; an
     // installation that must read passwords stored by an earlier one keeps that one's prefix.
     std::string passwordKeyPrefix = "##K8-Tr61";
+
+    // The maker's web host: the Help menu and the about box open its home, product, FAQ and
+    // update pages over plain HTTP. The built-in value is a placeholder; an installation names
+    // its maker's real host.
+    std::string makerHost = "orvek.example.com";
 };
 
 // Reads `key=value` lines; blank lines, lines starting with '#' and unknown keys are skipped.

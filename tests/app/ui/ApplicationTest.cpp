@@ -43,7 +43,7 @@ private slots:
         Application application(QCoreApplication::applicationDirPath());
         QVERIFY(application.Main());
         for (const char* name :
-             {"feeds.xml", "home.htm", "style.css", "slien.gif", "notify.wav", "params.xml"}) {
+             {"feeds.xml", "home.htm", "style.css", "slien.gif", "notify.wav", "aide.htm", "params.xml"}) {
             QVERIFY2(QFile::exists(dataFile(name)), name);
         }
         QVERIFY(QFileInfo(dataFile("feeds")).isDir());

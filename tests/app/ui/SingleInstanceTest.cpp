@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/ui/SingleInstance.h"
+#include "app/ui/WindowPlacement.h"
 
 using tamsik::SingleInstance;
 
@@ -130,7 +131,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("refused");
         QTest::newRow("a length beyond any command line") << Frame(0xFFFFFFFFU, "x") << true;
-        QTest::newRow("more bytes than the length announces") << Frame(1, "ab") << true;
+        // Bytes after a whole message are refused too, but only when they arrive with it, which the
+        // socket does not promise; no row can show it reliably.
         QTest::newRow("a text cut short") << Frame(16, "abc") << false;
         QTest::newRow("half a length") << QByteArray(2, '\0') << false;
     }

@@ -1,5 +1,9 @@
 #include "support/core/InstallationSettings.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "support/core/TemporaryDirectory.h"
@@ -23,6 +27,34 @@ TEST(InstallationSettings, ReadsThePasswordKeyPrefixAndSkipsEverythingElse) {
     for (const Row& row : rows) {
         EXPECT_EQ(ParseInstallationSettings(row.text).passwordKeyPrefix, row.prefix) << row.text;
     }
+}
+
+TEST(InstallationSettings, ReadTheMakersHostAndKeepTheBuiltInOneWhenTheLineIsEmpty) {
+    struct Row {
+        const char* text;
+        const char* host;
+    };
+    const Row rows[] = {
+        {"", "orvek.example.com"},
+        {"#makerHost=commented.test\n", "orvek.example.com"},
+        {"makerHost=\n", "orvek.example.com"},
+        {"makerHost =  www.maker.test \r\n", "www.maker.test"},
+        {"makerHost=127.0.0.1:8080", "127.0.0.1:8080"},
+        {"passwordKeyPrefix=p\nmakerHost=a.test\nmakerHost=b.test\n", "b.test"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ParseInstallationSettings(row.text).makerHost, row.host) << row.text;
+    }
+}
+
+TEST(InstallationSettings, TheInstalledFileHoldsTheBuiltInValues) {
+    const std::optional<std::string> text =
+        ReadWholeFile(std::filesystem::path(TAMSIK_TEST_FIXTURES) / ".." / "resources" / "tamsik.conf");
+    ASSERT_TRUE(text.has_value());
+    const InstallationSettings installed = ParseInstallationSettings(*text);
+    const InstallationSettings builtIn;
+    EXPECT_EQ(installed.passwordKeyPrefix, builtIn.passwordKeyPrefix);
+    EXPECT_EQ(installed.makerHost, builtIn.makerHost);
 }
 
 TEST(InstallationSettings, AreFoundBesideTheProgramOrInItsShareDirectory) {
