@@ -15,7 +15,7 @@ public:
     using Handler = std::function<void()>;
 
     // Registers (or replaces) the handler of `key`.
-    void on(const QString& key, Handler handler) { m_handlers.insert(key, std::move(handler)); }
+    void on(const QString& key, const Handler& handler) { m_handlers.insert(key, handler); }
 
     // Runs the handler of `key`; false when there is none.
     bool dispatch(const QString& key) const {
