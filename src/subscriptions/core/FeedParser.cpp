@@ -130,27 +130,6 @@ std::string FirstOf(Candidates&&... candidates) {
     return chosen;
 }
 
-std::string EscapeHtml(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string MarkupOfChildren(xmlDoc* doc, const xmlNode* parent) {
     const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
     for (xmlNode* child = parent->children; child != nullptr && buffer; child = child->next) {
@@ -178,7 +157,7 @@ std::string AtomHtml(xmlDoc* doc, const xmlNode* node) {
     if (type == "html" || type == "text/html" || mode == "escaped") {
         return TextOf(node);
     }
-    return EscapeHtml(TextOf(node));
+    return EscapeXmlText(TextOf(node));
 }
 
 // Atom titles that are HTML become the text a reader sees.

@@ -111,7 +111,9 @@ void SetAttribute(xmlNode* element, std::string_view name, std::string_view valu
     xmlSetProp(element, XmlText(std::string(name)), XmlText(std::string(value)));
 }
 
-std::string EscapeXmlAttribute(std::string_view text) {
+namespace {
+
+std::string Escaped(std::string_view text, bool attribute) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {
@@ -126,22 +128,32 @@ std::string EscapeXmlAttribute(std::string_view text) {
             escaped += "&gt;";
             break;
         case '"':
-            escaped += "&quot;";
+            escaped += attribute ? "&quot;" : "\"";
             break;
         case '\t':
-            escaped += "&#9;";
+            escaped += attribute ? "&#9;" : "\t";
             break;
         case '\n':
-            escaped += "&#10;";
+            escaped += attribute ? "&#10;" : "\n";
             break;
         case '\r':
-            escaped += "&#13;";
+            escaped += attribute ? "&#13;" : "\r";
             break;
         default:
             escaped += c;
         }
     }
     return escaped;
+}
+
+} // namespace
+
+std::string EscapeXmlText(std::string_view text) {
+    return Escaped(text, false);
+}
+
+std::string EscapeXmlAttribute(std::string_view text) {
+    return Escaped(text, true);
 }
 
 } // namespace tamsik

@@ -46,7 +46,11 @@ bool IsElement(const xmlNode* node, std::string_view name);
 std::optional<std::string> Attribute(xmlNode* element, std::string_view name);
 void SetAttribute(xmlNode* element, std::string_view name, std::string_view value);
 
-// Escapes text for an attribute value written between double quotes.
+// Escapes text for element content (also HTML text): "&", "<" and ">".
+std::string EscapeXmlText(std::string_view text);
+
+// Escapes text for an attribute value written between double quotes; line breaks and tabs
+// become references so that they survive the attribute-value normalisation of a reader.
 std::string EscapeXmlAttribute(std::string_view text);
 
 } // namespace tamsik
