@@ -16,6 +16,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsik"));
     QApplication::setApplicationVersion(QStringLiteral("3.1.0"));
     QApplication::setDesktopFileName(QStringLiteral("tamsik"));
+    // The window may be hidden in the tray while a dialog closes; only the shutdown ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {
