@@ -6,6 +6,8 @@
 
 #include "app/core/CommandLineText.h"
 #include "app/ui/Application.h"
+#include "app/ui/TerminationSignal.h"
+#include "app/ui/frmPrinc.h"
 #include "support/ui/FilePaths.h"
 
 int main(int argc, char* argv[]) {
@@ -26,9 +28,14 @@ int main(int argc, char* argv[]) {
     const QString commandLine =
         QString::fromStdString(tamsik::CommandLineText(arguments, tamsik::ToPath(QDir::currentPath())));
 
+    // Asked to end from outside, the program still saves everything on its way out. A signal
+    // that comes during the start is served once the event loop runs.
+    tamsik::TerminationSignal termination;
     tamsik::Application tamsik(QApplication::applicationDirPath(), commandLine);
     if (!tamsik.Main()) {
         return tamsik.exitCode();
     }
+    QObject::connect(&termination, &tamsik::TerminationSignal::terminationRequested, tamsik.mainWindow(),
+                     &QWidget::close);
     return QApplication::exec();
 }
