@@ -15,6 +15,7 @@
 
 #include "app/ui/Help.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/DialogPlacement.h"
 
 namespace tamsik {
 namespace {
@@ -213,11 +214,6 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QPoint CentredOn(const QRect& owner, const QSize& size) {
-    return {owner.left() + (owner.width() - size.width()) / 2,
-            owner.top() + (owner.height() - size.height()) / 2};
 }
 
 } // namespace tamsik

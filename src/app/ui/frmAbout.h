@@ -46,8 +46,4 @@ private:
     QPushButton* m_cmdOK = nullptr;
 };
 
-// Where a window of `size` goes to be centred on `owner` (outer frames, screen coordinates). Each
-// difference of sizes is halved by integer division, dropping the remainder towards zero.
-QPoint CentredOn(const QRect& owner, const QSize& size);
-
 } // namespace tamsik

@@ -24,6 +24,7 @@
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/DialogPlacement.h"
 
 using tamsik::CentredOn;
 using tamsik::CommandDispatch;

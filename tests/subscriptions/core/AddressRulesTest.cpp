@@ -1,0 +1,313 @@
+#include "subscriptions/core/AddressRules.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/core/FeedDocument.h"
+
+namespace tamsik {
+
+void PrintTo(const OpeningMessage& message, std::ostream* out) {
+    *out << "{" << message.title << ", " << message.text << ", icon " << static_cast<int>(message.icon)
+         << (message.yesNo ? ", yes/no}" : "}");
+}
+
+void PrintTo(const FileOutcome& outcome, std::ostream* out) {
+    *out << (outcome.showFeed ? "show feed " : "no feed ") << ::testing::PrintToString(outcome.message);
+}
+
+void PrintTo(const DownloadOutcome& outcome, std::ostream* out) {
+    *out << "action " << static_cast<int>(outcome.action) << " " << ::testing::PrintToString(outcome.message);
+}
+
+void PrintTo(const LoadedOutcome& outcome, std::ostream* out) {
+    *out << "action " << static_cast<int>(outcome.action) << " " << ::testing::PrintToString(outcome.message);
+}
+
+namespace {
+
+OpeningMessage Warning(std::string_view text, bool yesNo = false) {
+    return {"Avertissement", std::string(text), MessageIcon::Warning, yesNo};
+}
+
+// --- Enter --------------------------------------------------------------------------------------
+
+struct EnterRow {
+    const char* text;
+    EnterAction action;
+};
+
+void PrintTo(const EnterRow& row, std::ostream* out) {
+    *out << '"' << row.text << '"';
+}
+
+class EnterInTheAddressBox : public ::testing::TestWithParam<EnterRow> {};
+
+TEST_P(EnterInTheAddressBox, LoadsAnAddressOrAFeedTextAndOpensAnythingElseAsAFile) {
+    EXPECT_EQ(EnterActionFor(GetParam().text), GetParam().action);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EnterInTheAddressBox,
+    ::testing::Values(EnterRow{"http://h.example/rss.xml", EnterAction::LoadAddress},
+                      EnterRow{"http://", EnterAction::LoadAddress},
+                      EnterRow{"https://h.example/rss.xml", EnterAction::LoadAddress},
+                      EnterRow{"feed://h.example/rss.xml", EnterAction::LoadAddress},
+                      EnterRow{"feed:h.example/rss.xml", EnterAction::LoadAddress},
+                      EnterRow{"feed:https://h.example/rss.xml", EnterAction::LoadAddress},
+                      EnterRow{"feed:", EnterAction::LoadAddress},
+                      // Prefixes are exact and case-sensitive.
+                      EnterRow{"HTTP://h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{"Http://h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{"HTTPS://h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{"FEED:h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{" http://h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{"http:/h.example", EnterAction::OpenFile},
+                      EnterRow{"https:/h.example", EnterAction::OpenFile},
+                      EnterRow{"http", EnterAction::OpenFile},
+                      EnterRow{"ftp://h.example/rss.xml", EnterAction::OpenFile},
+                      EnterRow{"file:///tmp/a.xml", EnterAction::OpenFile},
+                      EnterRow{"/home/u/a.xml", EnterAction::OpenFile},
+                      EnterRow{"C:\\a.xml", EnterAction::OpenFile}, EnterRow{"", EnterAction::OpenFile}));
+
+struct FileRow {
+    const char* name;
+    bool exists;
+    std::int32_t loadStatus;
+    FileOutcome outcome;
+};
+
+void PrintTo(const FileRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class AFileTypedIntoTheBox : public ::testing::TestWithParam<FileRow> {};
+
+TEST_P(AFileTypedIntoTheBox, IsShownOnlyWhenItExistsAndLoads) {
+    EXPECT_EQ(OpenedFileOutcome(GetParam().exists, GetParam().loadStatus), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, AFileTypedIntoTheBox,
+    ::testing::Values(
+        FileRow{"loaded", true, feed_load::kLoaded, {true, std::nullopt}},
+        FileRow{"html_page", true, feed_load::kNotAFeed, {false, Warning(address_rules::kLoadError)}},
+        FileRow{
+            "unsupported_rss", true, feed_load::kUnsupportedRss, {false, Warning(address_rules::kLoadError)}},
+        FileRow{
+            "unknown_format", true, feed_load::kUnknownFormat, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"unreadable", true, feed_load::kUnreadable, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"missing", false, feed_load::kLoaded, {false, Warning(address_rules::kMissingFile)}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(OpeningMessages, KeepTheirExactWording) {
+    EXPECT_EQ(address_rules::kLoadError, "Erreur lors du chargement du canal RSS");
+    EXPECT_EQ(address_rules::kMissingFile, "Le fichier que vous tentez d'ouvrir n'existe pas");
+    EXPECT_EQ(address_rules::kOfferBrowser,
+              "La ressource spécifiée n'est pas un fichier RSS valide, voulez-vous "
+              "essayer d'ouvrir le fichier dans le navigateur ?");
+}
+
+// --- LoadFile -----------------------------------------------------------------------------------
+
+struct LoadFileRow {
+    const char* text;
+    LoadFileAction action;
+    const char* address; // downloaded, or the refused text
+};
+
+void PrintTo(const LoadFileRow& row, std::ostream* out) {
+    *out << '"' << row.text << '"';
+}
+
+class LoadFileOnTheBoxText : public ::testing::TestWithParam<LoadFileRow> {};
+
+TEST_P(LoadFileOnTheBoxText, DownloadsTheAddressTheTextNamesOrRefusesIt) {
+    const LoadFileTarget target = LoadFileTargetFor(GetParam().text);
+    EXPECT_EQ(target.action, GetParam().action);
+    EXPECT_EQ(target.address, GetParam().address);
+    if (GetParam().action == LoadFileAction::Download) {
+        EXPECT_EQ(target.message, std::nullopt);
+    } else {
+        EXPECT_EQ(target.message, RefusedFeedMessage(GetParam().address));
+    }
+}
+
+constexpr LoadFileAction kDownload = LoadFileAction::Download;
+constexpr LoadFileAction kRefuse = LoadFileAction::Refuse;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LoadFileOnTheBoxText,
+    ::testing::Values(
+        // Step 3: an address is downloaded as it is.
+        LoadFileRow{"http://h.example/p/rss.xml", kDownload, "http://h.example/p/rss.xml"},
+        LoadFileRow{"https://h.example/p/rss.xml", kDownload, "https://h.example/p/rss.xml"},
+        LoadFileRow{"http://h.example/a?x=feed://b", kDownload, "http://h.example/a?x=feed://b"},
+        // Steps 4 and 7: feed://H/P and feed:H/P fetch http://H/P.
+        LoadFileRow{"feed://h.example/p/rss.xml", kDownload, "http://h.example/p/rss.xml"},
+        LoadFileRow{"feed:h.example/p/rss.xml", kDownload, "http://h.example/p/rss.xml"},
+        LoadFileRow{"feed:", kDownload, "http://"}, LoadFileRow{"feed://", kDownload, "http://"},
+        // Step 5: the address after "feed:" (and after "feed://").
+        LoadFileRow{"feed:http://h.example/p/rss.xml", kDownload, "http://h.example/p/rss.xml"},
+        LoadFileRow{"feed:https://h.example/p/rss.xml", kDownload, "https://h.example/p/rss.xml"},
+        LoadFileRow{"feed://http://h.example/p", kDownload, "http://h.example/p"},
+        LoadFileRow{"feed://https://h.example/p", kDownload, "https://h.example/p"},
+        // Step 6: any other text holding "//" is refused, the message showing R.
+        LoadFileRow{"feed:ftp://h.example/p", kRefuse, "ftp://h.example/p"},
+        LoadFileRow{"feed:HTTP://h.example/p", kRefuse, "HTTP://h.example/p"},
+        LoadFileRow{"feed:HTTPS://h.example/p", kRefuse, "HTTPS://h.example/p"},
+        LoadFileRow{"feed:h.example//p", kRefuse, "h.example//p"},
+        LoadFileRow{"feed:////h.example/p", kRefuse, "//h.example/p"},
+        LoadFileRow{"feed://ftp://h.example/p", kRefuse, "ftp://h.example/p"},
+        // Neither an address nor a feed: text (the box edited before a retry) is refused as it is.
+        LoadFileRow{"HTTP://h.example/p", kRefuse, "HTTP://h.example/p"},
+        LoadFileRow{"/home/u/a.xml", kRefuse, "/home/u/a.xml"}));
+
+TEST(RefusedFeedMessage, IsTheErrorFollowedByTwoCrLfAndTheRefusedText) {
+    const OpeningMessage message = RefusedFeedMessage("ftp://h.example/p");
+    EXPECT_EQ(message.title, "Erreur");
+    EXPECT_EQ(message.text, "Impossible d'ouvrir le flux spécifié :\r\n\r\nftp://h.example/p");
+    EXPECT_EQ(message.icon, MessageIcon::Warning);
+    EXPECT_FALSE(message.yesNo);
+}
+
+// --- The end of a download ----------------------------------------------------------------------
+
+struct DownloadRow {
+    std::int32_t status;
+    DownloadOutcome outcome;
+};
+
+void PrintTo(const DownloadRow& row, std::ostream* out) {
+    *out << "status " << row.status;
+}
+
+class TheEndOfADownload : public ::testing::TestWithParam<DownloadRow> {};
+
+TEST_P(TheEndOfADownload, LoadsAsksForCredentialsOrShowsTheMessageOfItsStatus) {
+    EXPECT_EQ(DownloadOutcomeFor(GetParam().status), GetParam().outcome);
+}
+
+OpeningMessage Unhandled(const char* number) {
+    return {"Tamsik", std::string("Cas non géré actuellement : ") + number, MessageIcon::None, false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, TheEndOfADownload,
+    ::testing::Values(
+        DownloadRow{download_status::kComplete, {DownloadAction::LoadDownloadedFile, std::nullopt}},
+        DownloadRow{download_status::kHostNotFound,
+                    {DownloadAction::ShowMessage,
+                     OpeningMessage{
+                         "Erreur", "L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur",
+                         MessageIcon::Warning, false}}},
+        DownloadRow{download_status::kCredentialsNeeded, {DownloadAction::AskCredentials, std::nullopt}},
+        DownloadRow{download_status::kNotFound,
+                    {DownloadAction::ShowMessage,
+                     OpeningMessage{"Erreur 404", "Le fichier n'a pas été trouvé sur le serveur",
+                                    MessageIcon::Warning, false}}},
+        DownloadRow{403, {DownloadAction::ShowMessage, Unhandled("403")}},
+        DownloadRow{500, {DownloadAction::ShowMessage, Unhandled("500")}},
+        DownloadRow{201, {DownloadAction::ShowMessage, Unhandled("201")}},
+        DownloadRow{download_status::kTimedOut, {DownloadAction::ShowMessage, Unhandled("20")}},
+        DownloadRow{download_status::kConnectionFailed, {DownloadAction::ShowMessage, Unhandled("24")}},
+        DownloadRow{0, {DownloadAction::ShowMessage, Unhandled("0")}},
+        DownloadRow{-1, {DownloadAction::ShowMessage, Unhandled("-1")}}));
+
+struct LoadedRow {
+    std::int32_t status;
+    LoadedOutcome outcome;
+};
+
+void PrintTo(const LoadedRow& row, std::ostream* out) {
+    *out << "load status " << row.status;
+}
+
+class ADownloadedFile : public ::testing::TestWithParam<LoadedRow> {};
+
+TEST_P(ADownloadedFile, IsShownOfferedToTheBrowserOrAnsweredByItsLoadStatus) {
+    EXPECT_EQ(LoadedAddressOutcome(GetParam().status), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ADownloadedFile,
+    ::testing::Values(
+        LoadedRow{feed_load::kLoaded, {LoadedAction::ShowFeed, std::nullopt}},
+        LoadedRow{feed_load::kFileNotFound,
+                  {LoadedAction::ShowMessage, Warning("Impossible de trouver le fichier")}},
+        LoadedRow{
+            feed_load::kNotAFeed,
+            {LoadedAction::OfferPage, Warning("La ressource spécifiée n'est pas un fichier RSS valide, "
+                                              "voulez-vous essayer d'ouvrir le fichier dans le navigateur ?",
+                                              true)}},
+        LoadedRow{feed_load::kUnsupportedRss,
+                  {LoadedAction::ShowMessage, Warning("La version du fichier RSS n'est pas supportée")}},
+        LoadedRow{feed_load::kUnsupportedAtom,
+                  {LoadedAction::ShowMessage, Warning("La version du fichier RSS n'est pas supportée")}},
+        LoadedRow{feed_load::kUnknownFormat,
+                  {LoadedAction::ShowMessage, Warning("Format du fichier RSS inconnu")}},
+        LoadedRow{feed_load::kTooLarge,
+                  {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}},
+        LoadedRow{feed_load::kUnreadable,
+                  {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}},
+        LoadedRow{-1, {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}}));
+
+// --- The clipboard and the command line ---------------------------------------------------------
+
+struct ClipboardRow {
+    const char* clipboard;
+    std::optional<std::string> taken;
+};
+
+void PrintTo(const ClipboardRow& row, std::ostream* out) {
+    *out << '"' << row.clipboard << '"';
+}
+
+class TheClipboardOnFocus : public ::testing::TestWithParam<ClipboardRow> {};
+
+TEST_P(TheClipboardOnFocus, GivesTheBoxOnlyAnAddress) {
+    EXPECT_EQ(AddressFromClipboard(GetParam().clipboard), GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TheClipboardOnFocus,
+    ::testing::Values(ClipboardRow{"http://h.example/rss.xml", "http://h.example/rss.xml"},
+                      ClipboardRow{"https://h.example/rss.xml", "https://h.example/rss.xml"},
+                      ClipboardRow{"http://", "http://"},
+                      ClipboardRow{"http://h.example/a b\nc", "http://h.example/a b\nc"},
+                      ClipboardRow{"HTTP://h.example/rss.xml", std::nullopt},
+                      ClipboardRow{"feed://h.example/rss.xml", std::nullopt},
+                      ClipboardRow{" http://h.example/rss.xml", std::nullopt},
+                      ClipboardRow{"un texte copié", std::nullopt}, ClipboardRow{"", std::nullopt}));
+
+struct CommandLineRow {
+    const char* commandLine;
+    const char* boxText;
+};
+
+void PrintTo(const CommandLineRow& row, std::ostream* out) {
+    *out << row.commandLine;
+}
+
+class TheCommandLineText : public ::testing::TestWithParam<CommandLineRow> {};
+
+TEST_P(TheCommandLineText, GoesIntoTheBoxAsAnAddressOrAsAPathWithoutItsQuotes) {
+    EXPECT_EQ(BoxTextFromCommandLine(GetParam().commandLine), GetParam().boxText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TheCommandLineText,
+    ::testing::Values(CommandLineRow{"http://h.example/rss.xml", "http://h.example/rss.xml"},
+                      CommandLineRow{"https://h.example/rss.xml", "https://h.example/rss.xml"},
+                      CommandLineRow{"feed://h.example/rss.xml", "feed://h.example/rss.xml"},
+                      CommandLineRow{"feed:https://h.example/rss.xml", "feed:https://h.example/rss.xml"},
+                      CommandLineRow{"\"/home/u/mes flux/a.xml\"", "/home/u/mes flux/a.xml"},
+                      // Without quotes a path loses its first and last character.
+                      CommandLineRow{"C:\\a.xml", ":\\a.xm"},
+                      CommandLineRow{"\"HTTP://h.example/rss.xml\"", "HTTP://h.example/rss.xml"},
+                      CommandLineRow{"\"\"", ""}, CommandLineRow{"x", ""}, CommandLineRow{"", ""}));
+
+} // namespace
+} // namespace tamsik
