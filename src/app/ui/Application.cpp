@@ -150,9 +150,12 @@ void Application::ShutdownApp() {
     const QTreeWidget* list = m_frmPrinc->lvwItems();
     for (std::size_t column = 0; column < kColumnCount; ++column) {
         const int index = static_cast<int>(column);
-        if (column != kColumnRead && !list->isColumnHidden(index)) {
+        // A hidden column is stored with width 0, so that it starts hidden again.
+        if (column != kColumnRead) {
             m_settings.columnWidth[column] =
-                static_cast<std::int16_t>(std::min(list->columnWidth(index), 32767));
+                list->isColumnHidden(index)
+                    ? std::int16_t{0}
+                    : static_cast<std::int16_t>(std::min(list->columnWidth(index), 32767));
         }
     }
     if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {

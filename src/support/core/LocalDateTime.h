@@ -15,6 +15,7 @@ struct LocalDateTime {
     int minute = 0;
     int second = 0;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the defaulted comparison
     friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };

@@ -116,6 +116,16 @@ private slots:
         QVERIFY(saved.contains("<Bands count=\"3\" rowCount=\"2\">"));
     }
 
+    void aColumnHiddenWhileRunningIsStoredHidden() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        application.mainWindow()->lvwItems()->setColumnHidden(4, true); // "Auteur"
+        application.mainWindow()->close();
+        const QByteArray saved = ReadFile(dataFile("params.xml"));
+        QVERIFY2(saved.contains("<hcolumn name=\"Author\" width=\"0\"/>"), saved.constData());
+        QVERIFY(saved.contains("<hcolumn name=\"Title\" width=\"252\"/>"));
+    }
+
     void aMaximisedWindowStoresItsNormalGeometry() {
         Application application(QCoreApplication::applicationDirPath());
         QVERIFY(application.Main());

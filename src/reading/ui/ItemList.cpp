@@ -1,0 +1,403 @@
+#include "reading/ui/ItemList.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "app/core/Settings.h"
+#include "app/ui/CommandBars.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/frmPrinc.h"
+#include "subscriptions/core/FeedDocument.h"
+
+namespace tamsik {
+namespace {
+
+// The largest delay the Options dialog lets through.
+constexpr int kLongestReadTime = 3'600'000;
+constexpr int kDesignReadInterval = 3000;
+
+constexpr std::array<const char*, kColumnCount> kHeaderEntries{
+    "mnuPopLvwHdrTitle",        "mnuPopLvwHdrRead",   "mnuPopLvwHdrPubDate",
+    "mnuPopLvwHdrDownloadDate", "mnuPopLvwHdrAuthor", "mnuPopLvwHdrCategory"};
+constexpr std::array<const char*, 3> kRowCommands{"mnuPopLvwSupprimer", "mnuPopLvwMarkAsRead",
+                                                  "mnuPopLvwMarkAsUnread"};
+
+// A row that carries what it shows and sorts on, so that a sort compares values without asking
+// the widget for texts or parsing dates again.
+class RowItem : public QTreeWidgetItem {
+public:
+    RowItem(const QStringList& texts, ItemRow itemRow)
+        : QTreeWidgetItem(texts, UserType)
+        , row(std::move(itemRow)) {}
+
+    ItemRow row;
+};
+
+ItemRow& RowOf(QTreeWidgetItem* item) {
+    return static_cast<RowItem*>(item)->row;
+}
+
+// The read-state column is 16 pixels wide: it shows its mark alone, while its text "u" or "r"
+// stays in the row for sorting and for whoever reads the cell.
+class ReadMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+        option->decorationAlignment = Qt::AlignCenter;
+    }
+};
+
+QString Text(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+ItemList::ItemList(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedDocument& feed,
+                   Settings& settings, ItemPageDisplay& pages)
+    : QObject(&window)
+    , m_bars(bars)
+    , m_dispatch(dispatch)
+    , m_feed(feed)
+    , m_settings(settings)
+    , m_pages(pages)
+    , m_list(window.lvwItems())
+    , m_timRead(new QTimer(this))
+    , m_font(QStringLiteral("MS Sans Serif"), 8)
+    , m_unreadFont(m_font)
+    , m_rowIcon(Pictures::list(ListPicture::ItemRow))
+    , m_readIcon(Pictures::list(ListPicture::ReadMark))
+    , m_unreadIcon(Pictures::list(ListPicture::UnreadMark)) {
+    setObjectName("ItemList");
+    m_unreadFont.setBold(true);
+
+    m_timRead->setObjectName("timRead");
+    m_timRead->setSingleShot(true);
+    m_timRead->setInterval(kDesignReadInterval);
+    connect(m_timRead, &QTimer::timeout, this, &ItemList::timRead_Timer);
+
+    // Key presses reach the list, mouse presses its viewport.
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_list->setItemDelegateForColumn(kColumnRead, new ReadMarkDelegate(m_list));
+
+    QHeaderView* header = m_list->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, &ItemList::lvwItems_ColumnClick);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this] { ShowHeaderPopUp(); });
+
+    dispatch.on("mnuPopLvwSupprimer", [this] { DeleteSelectedItem(); });
+    dispatch.on("mnuPopLvwMarkAsRead", [this] { MarkSelectedItem(false); });
+    dispatch.on("mnuPopLvwMarkAsUnread", [this] { MarkSelectedItem(true); });
+    for (const char* key : kHeaderEntries) {
+        dispatch.on(key, [this, key] { mnuPopUpListViewHeader_Click(m_bars.action(key)); });
+    }
+}
+
+ItemList::~ItemList() {
+    // The dispatch outlives the list; its commands do nothing once the list is gone.
+    for (const char* key : kRowCommands) {
+        m_dispatch.on(key, {});
+    }
+    for (const char* key : kHeaderEntries) {
+        m_dispatch.on(key, {});
+    }
+}
+
+QTreeWidgetItem* ItemList::currentItem() const {
+    QTreeWidgetItem* current = m_list->currentItem();
+    return current != nullptr && current->isSelected() ? current : nullptr;
+}
+
+void ItemList::FillItemList() {
+    m_list->clear();
+    // No item is on display yet.
+    for (const char* key : {"browser_comments", "browser_attachment"}) {
+        if (QAction* button = m_bars.action(key)) {
+            button->setEnabled(false);
+        }
+    }
+    if (!m_bUpdating) {
+        m_pages.ShowChannelPage();
+    }
+
+    std::vector<ItemRow> rows = BuildItemRows(m_feed);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    QStringList texts;
+    for (ItemRow& row : rows) {
+        texts.clear();
+        for (const std::string& cell : row.cells) {
+            texts.append(Text(cell));
+        }
+        const bool read = row.read;
+        const std::int16_t key = row.key;
+        auto* item = new RowItem(texts, std::move(row));
+        item->setData(kColumnTitle, Qt::UserRole, static_cast<int>(key));
+        item->setIcon(kColumnTitle, m_rowIcon);
+        item->setIcon(kColumnRead, read ? m_readIcon : m_unreadIcon);
+        const QFont& font = read ? m_font : m_unreadFont;
+        for (int column = 0; column < static_cast<int>(kColumnCount); ++column) {
+            item->setFont(column, font);
+        }
+        items.append(item);
+    }
+    // Added at once, so that the view lays them out once.
+    m_list->addTopLevelItems(items);
+}
+
+void ItemList::MarkSelectedItem(bool unread) {
+    QTreeWidgetItem* current = currentItem();
+    if (current == nullptr) {
+        return;
+    }
+    ShowReadState(current, !unread);
+    m_list->viewport()->update();
+    m_feed.setItemRead(RowOf(current).key, !unread);
+}
+
+void ItemList::ShowReadState(QTreeWidgetItem* item, bool read) {
+    ItemRow& row = RowOf(item);
+    row.SetRead(read);
+    const QFont& font = read ? m_font : m_unreadFont;
+    for (int column = 0; column < static_cast<int>(kColumnCount); ++column) {
+        item->setFont(column, font);
+    }
+    item->setIcon(kColumnRead, read ? m_readIcon : m_unreadIcon);
+    item->setText(kColumnRead, Text(row.cells[kColumnRead]));
+}
+
+void ItemList::DeleteSelectedItem() {
+    QTreeWidgetItem* current = currentItem();
+    if (current == nullptr) {
+        return;
+    }
+    m_feed.deleteItem(RowOf(current).key);
+    // No command reports anything; a document that could not be written keeps the item marked
+    // deleted in memory and is written again at the next save.
+    static_cast<void>(m_feed.save());
+    delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(current));
+}
+
+SortOrder ItemList::NextSortOrder(int column) {
+    if (column < 0 || column >= static_cast<int>(kColumnCount)) {
+        return SortOrder::None;
+    }
+    const SortOrder order = tamsik::NextSortOrder(m_sort, static_cast<std::size_t>(column));
+    ShowHeaderImages();
+    return order;
+}
+
+void ItemList::ShowHeaderImages() {
+    QTreeWidgetItem* header = m_list->headerItem();
+    for (std::size_t column = 0; column < kColumnCount; ++column) {
+        const int image = m_sort[column].headerImage;
+        header->setIcon(static_cast<int>(column),
+                        image == kNoHeaderImage ? QIcon() : Pictures::list(static_cast<ListPicture>(image)));
+    }
+}
+
+void ItemList::lvwItems_ColumnClick(int column) {
+    if (column < 0 || column >= static_cast<int>(kColumnCount)) {
+        return;
+    }
+    const SortOrder order = NextSortOrder(column);
+    m_sort[static_cast<std::size_t>(column)].order = order;
+    SortByColumn(column, order);
+}
+
+void ItemList::SortByColumn(int column, SortOrder order) {
+    // Taking the rows out and putting them back in their new order is one removal and one
+    // insertion for the view; the current row and the selection are put back afterwards.
+    QTreeWidgetItem* current = m_list->currentItem();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    QList<QTreeWidgetItem*> items = m_list->invisibleRootItem()->takeChildren();
+    StableSortByColumn(items.begin(), items.end(), static_cast<std::size_t>(column), order,
+                       [](QTreeWidgetItem* item) -> const ItemRow& { return RowOf(item); });
+    m_list->addTopLevelItems(items);
+    if (current != nullptr) {
+        m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    }
+    for (QTreeWidgetItem* item : selected) {
+        item->setSelected(true);
+    }
+}
+
+void ItemList::Forward(QObject* target, QEvent* event) {
+    m_forwarding = true;
+    QCoreApplication::sendEvent(target, event);
+    m_forwarding = false;
+}
+
+bool ItemList::eventFilter(QObject* watched, QEvent* event) {
+    if (m_forwarding) {
+        return false;
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        return lvwItems_KeyDown(static_cast<QKeyEvent*>(event));
+    }
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // A press below the last row leaves the selection as it is.
+            return m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr;
+        case QEvent::MouseButtonRelease:
+            // The list settles its selection on release; the handler sees the result.
+            Forward(watched, event);
+            lvwItems_MouseUp(static_cast<QMouseEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ItemList::lvwItems_KeyDown(QKeyEvent* event) {
+    QTreeWidgetItem* current = currentItem();
+    if (current == nullptr) {
+        return false;
+    }
+    const int position = m_list->indexOfTopLevelItem(current) + 1;
+    const int count = m_list->topLevelItemCount();
+    const auto keyAt = [this](int at) { return RowOf(m_list->topLevelItem(at - 1)).key; };
+    switch (event->key()) {
+    case Qt::Key_Down: {
+        const int target = std::min(position + 1, count);
+        // The list moves the selection first, so that the read delay applies to the row shown.
+        Forward(m_list, event);
+        if (target > 0) {
+            ShowItemPage(keyAt(target));
+        }
+        return true;
+    }
+    case Qt::Key_Up: {
+        const int target = std::max(1, position - 1);
+        Forward(m_list, event);
+        ShowItemPage(keyAt(target));
+        return true;
+    }
+    case Qt::Key_Delete: {
+        // The row that follows moves into the freed place; after the last row, the one before.
+        const int target = position == count ? std::max(1, position - 1) : position;
+        DeleteSelectedItem();
+        if (m_list->topLevelItemCount() == 0) {
+            m_pages.ShowChannelPage();
+        } else {
+            m_list->setCurrentItem(m_list->topLevelItem(target - 1));
+            ShowItemPage(RowOf(m_list->currentItem()).key);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* current = currentItem();
+    if (current == nullptr) {
+        if (event->button() == Qt::RightButton) {
+            ShowHeaderPopUp();
+        }
+        return;
+    }
+    if (QAction* sendMail = m_bars.action("send_mail")) {
+        sendMail->setEnabled(true);
+    }
+    QTreeWidgetItem* under = m_list->itemAt(point);
+    if (under == nullptr) {
+        return; // below the last row
+    }
+    if (event->button() == Qt::RightButton) {
+        const bool read = m_feed.itemRead(RowOf(under).key);
+        m_bars.action("mnuPopLvwMarkAsRead")->setEnabled(!read);
+        m_bars.action("mnuPopLvwMarkAsUnread")->setEnabled(read);
+        m_bars.menu("mnuPopUpListView")->popup(m_list->viewport()->mapToGlobal(point));
+    } else if (event->button() == Qt::LeftButton) {
+        if (m_list->header()->logicalIndexAt(point.x()) == kColumnRead) {
+            MarkSelectedItem(RowOf(under).read); // a read mark turns unread, and the other way
+            // The toggle is not a choice of item: no page is shown for it.
+            current->setSelected(false);
+        } else {
+            ShowItemPage(RowOf(current).key);
+        }
+    }
+}
+
+void ItemList::ShowHeaderPopUp() {
+    m_bars.menu("mnuPopUpListViewHeader")->popup(QCursor::pos());
+}
+
+void ItemList::mnuPopUpListViewHeader_Click(QAction* entry) {
+    if (entry == nullptr) {
+        return;
+    }
+    const int number = entry->data().toInt();
+    if (number < 1 || number > static_cast<int>(kColumnCount)) {
+        return;
+    }
+    const int column = number - 1;
+    const auto index = static_cast<std::size_t>(column);
+    // The check mark has already turned when the entry was triggered; the column's own state is
+    // what was shown.
+    const bool shown = !m_list->isColumnHidden(column);
+    if (shown) {
+        m_list->setColumnHidden(column, true);
+    } else {
+        const std::int16_t width = m_settings.columnWidth[index] != 0 ? m_settings.columnWidth[index]
+                                                                      : Settings::defaultColumnWidth[index];
+        m_list->setColumnHidden(column, false);
+        m_list->setColumnWidth(column, width);
+    }
+    entry->setChecked(!shown);
+}
+
+void ItemList::ShowItemPage(int index) {
+    m_pages.ShowItemPage(index);
+    ItemPageShown(index);
+}
+
+void ItemList::ItemPageShown(int index) {
+    if (m_feed.itemRead(index)) {
+        return; // a running count is left alone
+    }
+    const std::int32_t delay = m_settings.readTime;
+    if (delay > 0) {
+        m_timRead->stop();
+        m_timRead->setInterval(std::min(delay, kLongestReadTime));
+        m_timRead->start();
+    } else if (delay == 0) {
+        MarkSelectedItem(false);
+    }
+}
+
+void ItemList::timRead_Timer() {
+    m_timRead->stop();
+    MarkSelectedItem(false);
+}
+
+} // namespace tamsik

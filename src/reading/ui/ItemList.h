@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include "reading/core/ItemRows.h"
+
+class QAction;
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tamsik {
+
+class CommandBars;
+class CommandDispatch;
+class FeedDocument;
+class frmPrinc;
+struct Settings;
+
+// What the item list asks of the browser pane: the channel's page, or one item's page by its
+// index in the feed on display.
+struct ItemPageDisplay {
+    virtual ~ItemPageDisplay() = default;
+    virtual void ShowChannelPage() = 0;
+    virtual void ShowItemPage(int index) = 0;
+};
+
+// The item list `lvwItems` of the main window: fills it from the feed on display, sorts it by
+// column, turns clicks and keys into pages, keeps each item's read state (bold title, read
+// mark), marks the item on display read after `Settings.readTime`, and carries out the list's
+// pop-up commands and the showing and hiding of columns.
+//
+// The list widget, the menus and the toolbar buttons belong to the main window; this controller
+// owns only the read timer `timRead` and is a child of the main window. `feed`, `settings`,
+// `pages` and `dispatch` outlive it. The item page shown through `pages` is followed here by the
+// read delay, so the page side must not start it again.
+class ItemList : public QObject {
+    Q_OBJECT
+public:
+    ItemList(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedDocument& feed,
+             Settings& settings, ItemPageDisplay& pages);
+    ~ItemList() override;
+
+    // Rebuilds the list from the feed on display, in document order; shows the channel page
+    // unless an update is running.
+    void FillItemList();
+    // Marks the current item unread (true) or read (false); the document is saved later.
+    void MarkSelectedItem(bool unread);
+    // Marks the current item deleted, saves the document and removes the row.
+    void DeleteSelectedItem();
+    // Advances the sort order and header image of `column` (0-based) and returns its new order.
+    SortOrder NextSortOrder(int column);
+
+    // While a subscription update runs the browser pane keeps what it shows after a fill.
+    void setUpdating(bool updating) { m_bUpdating = updating; }
+
+    // The row the list reports as its current item: the current row when it is selected.
+    QTreeWidgetItem* currentItem() const;
+    QTimer* timRead() const { return m_timRead; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void lvwItems_ColumnClick(int column);
+    bool lvwItems_KeyDown(QKeyEvent* event);
+    void lvwItems_MouseUp(QMouseEvent* event);
+    void mnuPopUpListViewHeader_Click(QAction* entry);
+    void timRead_Timer();
+    void ShowHeaderPopUp();
+    void SortByColumn(int column, SortOrder order);
+    void ShowHeaderImages();
+    void ShowReadState(QTreeWidgetItem* item, bool read);
+    // Lets the list itself handle `event` first.
+    void Forward(QObject* target, QEvent* event);
+    // The item's page, then the read delay of an unread item.
+    void ShowItemPage(int index);
+    void ItemPageShown(int index);
+
+    CommandBars& m_bars;
+    CommandDispatch& m_dispatch;
+    FeedDocument& m_feed;
+    Settings& m_settings;
+    ItemPageDisplay& m_pages;
+    QTreeWidget* m_list;
+    QTimer* m_timRead;
+    SortState m_sort{};
+    QFont m_font;
+    QFont m_unreadFont;
+    QIcon m_rowIcon;
+    QIcon m_readIcon;
+    QIcon m_unreadIcon;
+    bool m_bUpdating = false;
+    bool m_forwarding = false; // an event sent on to the list itself, not to be handled again
+};
+
+} // namespace tamsik

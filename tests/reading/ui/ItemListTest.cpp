@@ -1,0 +1,540 @@
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/core/Settings.h"
+#include "app/ui/CommandBars.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/frmPrinc.h"
+#include "reading/ui/ItemList.h"
+#include "subscriptions/core/FeedDocument.h"
+
+using tamsik::CommandBars;
+using tamsik::CommandDispatch;
+using tamsik::FeedDocument;
+using tamsik::frmPrinc;
+using tamsik::ItemList;
+using tamsik::ItemPageDisplay;
+using tamsik::ListPicture;
+using tamsik::Settings;
+namespace Pictures = tamsik::Pictures;
+
+namespace {
+
+// The browser pane as the list sees it: every page asked for, in order.
+struct RecordingPages : ItemPageDisplay {
+    void ShowChannelPage() override { shown.append(QStringLiteral("channel")); }
+    void ShowItemPage(int index) override { shown.append(QStringLiteral("item %1").arg(index)); }
+    QStringList shown;
+};
+
+// The main window with its menus, the feed on display and the item list, as the program wires
+// them. The dispatch outlives the window, as the application's does.
+struct Fixture {
+    explicit Fixture(const Settings& initial, const std::filesystem::path& feedPath)
+        : settings(initial)
+        , window(settings)
+        , bars(window, settings, dispatch) {
+        feed.load(feedPath);
+        list = new ItemList(window, bars, dispatch, feed, settings, pages);
+    }
+
+    Settings settings;
+    CommandDispatch dispatch;
+    frmPrinc window;
+    CommandBars bars;
+    FeedDocument feed;
+    RecordingPages pages;
+    ItemList* list = nullptr; // owned by the window
+};
+
+QImage Rendered(const QIcon& icon) {
+    return icon.pixmap(16).toImage();
+}
+
+} // namespace
+
+class ItemListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Converted dates are shown on the local clock; these tests read it as UTC.
+        qputenv("TZ", "UTC");
+        ::tzset();
+    }
+
+    void init() { Start(-1); }
+    void cleanup() { m_fixture.reset(); }
+
+    void fillShowsOneRowPerItemNotDeletedInDocumentOrder() {
+        QCOMPARE(Titles(), QStringList({"Bravo", "alpha", "Charlie", "Delta"}));
+        QList<int> keys;
+        for (int row = 0; row < lvw()->topLevelItemCount(); ++row) {
+            keys.append(lvw()->topLevelItem(row)->data(0, Qt::UserRole).toInt());
+        }
+        QCOMPARE(keys, QList<int>({0, 2, 3, 4}));
+        QCOMPARE(pages(), QStringList({"channel"}));
+    }
+
+    void fillShowsTheCellsOfEachRow_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("read, rfc date on the local clock")
+            << "Bravo"
+            << QStringList{"Bravo", "r", "07/09/2002 08:00:00", "10/09/2002 08:00:00", "Ana", "Vie"};
+        QTest::newRow("unread, no date, download date as the document gives it")
+            << "alpha" << QStringList{"alpha", "u", "", "09/09/2002 08:00:00", "Carl", "Art"};
+        QTest::newRow("unread, gmt date")
+            << "Charlie"
+            << QStringList{"Charlie", "u", "07/09/2002 09:30:00", "09/09/2002 07:00:00", "bea", "Zen"};
+        QTest::newRow("read, iso date")
+            << "Delta"
+            << QStringList{"Delta", "r", "30/08/2002 12:00:00", "01/10/2002 08:00:00", "Dan", "Art"};
+    }
+
+    void fillShowsTheCellsOfEachRow() {
+        QFETCH(QString, title);
+        QFETCH(QStringList, cells);
+        QTreeWidgetItem* row = Row(title);
+        QStringList shown;
+        for (int column = 0; column < lvw()->columnCount(); ++column) {
+            shown.append(row->text(column));
+        }
+        QCOMPARE(shown, cells);
+        const bool read = cells[1] == QLatin1String("r");
+        QCOMPARE(row->font(0).bold(), !read);
+        QCOMPARE(Rendered(row->icon(1)),
+                 Rendered(Pictures::list(read ? ListPicture::ReadMark : ListPicture::UnreadMark)));
+        QCOMPARE(Rendered(row->icon(0)), Rendered(Pictures::list(ListPicture::ItemRow)));
+    }
+
+    void fillDisablesTheItemButtonsOfTheBrowserToolbar() {
+        for (const char* key : {"browser_comments", "browser_attachment"}) {
+            m_fixture->bars.action(key)->setEnabled(true);
+        }
+        m_fixture->list->FillItemList();
+        QVERIFY(!m_fixture->bars.action("browser_comments")->isEnabled());
+        QVERIFY(!m_fixture->bars.action("browser_attachment")->isEnabled());
+    }
+
+    void fillDuringAnUpdateLeavesTheBrowserPaneAlone() {
+        pages().clear();
+        m_fixture->list->setUpdating(true);
+        m_fixture->list->FillItemList();
+        QCOMPARE(Titles().size(), 4);
+        QVERIFY(pages().isEmpty());
+    }
+
+    void aFeedWhoseItemsAreAllDeletedGivesAnEmptyListAndTheChannelPage() {
+        for (int i = 0; i < m_fixture->feed.itemCount(); ++i) {
+            m_fixture->feed.deleteItem(i);
+        }
+        pages().clear();
+        m_fixture->list->FillItemList();
+        QCOMPARE(lvw()->topLevelItemCount(), 0);
+        QCOMPARE(pages(), QStringList({"channel"}));
+    }
+
+    void headerClicksSortEachKindOfColumnInBothOrders_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::addColumn<QStringList>("descending");
+        QTest::newRow("title, capitals first") << 0 << QStringList{"Bravo", "Charlie", "Delta", "alpha"}
+                                               << QStringList{"alpha", "Delta", "Charlie", "Bravo"};
+        QTest::newRow("read state, read first") << 1 << QStringList{"Bravo", "Delta", "alpha", "Charlie"}
+                                                << QStringList{"alpha", "Charlie", "Bravo", "Delta"};
+        QTest::newRow("publication date by value, no date first")
+            << 2 << QStringList{"alpha", "Delta", "Bravo", "Charlie"}
+            << QStringList{"Charlie", "Bravo", "Delta", "alpha"};
+        QTest::newRow("download date by value, not text")
+            << 3 << QStringList{"Charlie", "alpha", "Bravo", "Delta"}
+            << QStringList{"Delta", "Bravo", "alpha", "Charlie"};
+        QTest::newRow("author") << 4 << QStringList{"Bravo", "alpha", "Delta", "Charlie"}
+                                << QStringList{"Charlie", "Delta", "alpha", "Bravo"};
+        QTest::newRow("category, equal cells keep their order")
+            << 5 << QStringList{"alpha", "Delta", "Bravo", "Charlie"}
+            << QStringList{"Charlie", "Bravo", "alpha", "Delta"};
+    }
+
+    void headerClicksSortEachKindOfColumnInBothOrders() {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        QFETCH(QStringList, descending);
+        ClickHeader(column);
+        QCOMPARE(Titles(), ascending);
+        QCOMPARE(HeaderImages(), Images(column, ListPicture::SortAscending));
+        ClickHeader(column);
+        QCOMPARE(Titles(), descending);
+        QCOMPARE(HeaderImages(), Images(column, ListPicture::SortDescending));
+    }
+
+    void sortingAnotherColumnMovesTheArrowAndKeepsTheCurrentRow() {
+        lvw()->setCurrentItem(Row("Charlie"));
+        ClickHeader(0);
+        ClickHeader(4);
+        QCOMPARE(HeaderImages(), Images(4, ListPicture::SortAscending));
+        QCOMPARE(m_fixture->list->currentItem(), Row("Charlie"));
+    }
+
+    void sortingByTheReadColumnGroupsAnItemByItsNewState() {
+        lvw()->setCurrentItem(Row("Bravo"));
+        m_fixture->list->MarkSelectedItem(true);
+        ClickHeader(1);
+        QCOMPARE(Titles(), QStringList({"Delta", "Bravo", "alpha", "Charlie"}));
+    }
+
+    void arrowKeysShowThePageOfTheRowTheyMoveTo_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("down") << "alpha" << int(Qt::Key_Down) << "item 3"
+                              << "Charlie";
+        QTest::newRow("down on the last row") << "Delta" << int(Qt::Key_Down) << "item 4"
+                                              << "Delta";
+        QTest::newRow("up") << "Charlie" << int(Qt::Key_Up) << "item 2"
+                            << "alpha";
+        QTest::newRow("up on the first row") << "Bravo" << int(Qt::Key_Up) << "item 0"
+                                             << "Bravo";
+    }
+
+    void arrowKeysShowThePageOfTheRowTheyMoveTo() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, page);
+        QFETCH(QString, current);
+        lvw()->setCurrentItem(Row(from));
+        pages().clear();
+        QTest::keyClick(lvw(), static_cast<Qt::Key>(key));
+        QCOMPARE(pages(), QStringList({page}));
+        QCOMPARE(m_fixture->list->currentItem(), Row(current));
+    }
+
+    void keysWithoutACurrentItemAreLeftToTheList() {
+        pages().clear();
+        QTest::keyClick(lvw(), Qt::Key_Delete);
+        QCOMPARE(Titles().size(), 4);
+        QTest::keyClick(lvw(), Qt::Key_Down);
+        QVERIFY(pages().isEmpty());
+    }
+
+    void deleteKeyRemovesTheRowAndShowsTheOneThatTakesItsPlace_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("a middle row: the next one")
+            << "alpha" << QStringList{"Bravo", "Charlie", "Delta"} << "Charlie"
+            << "item 3";
+        QTest::newRow("the last row: the one before")
+            << "Delta" << QStringList{"Bravo", "alpha", "Charlie"} << "Charlie"
+            << "item 3";
+        QTest::newRow("the first row") << "Bravo" << QStringList{"alpha", "Charlie", "Delta"} << "alpha"
+                                       << "item 2";
+    }
+
+    void deleteKeyRemovesTheRowAndShowsTheOneThatTakesItsPlace() {
+        QFETCH(QString, from);
+        QFETCH(QStringList, left);
+        QFETCH(QString, current);
+        QFETCH(QString, page);
+        const int index = Row(from)->data(0, Qt::UserRole).toInt();
+        lvw()->setCurrentItem(Row(from));
+        pages().clear();
+        QTest::keyClick(lvw(), Qt::Key_Delete);
+        QCOMPARE(Titles(), left);
+        QCOMPARE(m_fixture->list->currentItem(), Row(current));
+        QCOMPARE(pages(), QStringList({page}));
+        // Saved at once, marked deleted rather than removed.
+        FeedDocument saved;
+        QCOMPARE(saved.load(m_feedPath), tamsik::feed_load::kLoaded);
+        QCOMPARE(saved.itemCount(), 5);
+        QVERIFY(saved.itemDeleted(index));
+    }
+
+    void deletingTheOnlyRowLeavesAnEmptyListAndShowsTheChannelPage() {
+        for (int i = 0; i < 3; ++i) {
+            lvw()->setCurrentItem(lvw()->topLevelItem(0));
+            m_fixture->list->DeleteSelectedItem();
+        }
+        lvw()->setCurrentItem(lvw()->topLevelItem(0));
+        pages().clear();
+        QTest::keyClick(lvw(), Qt::Key_Delete);
+        QCOMPARE(lvw()->topLevelItemCount(), 0);
+        QCOMPARE(pages(), QStringList({"channel"}));
+    }
+
+    void deleteFromThePopUpRemovesTheRowAndLeavesThePageAlone() {
+        lvw()->setCurrentItem(Row("alpha"));
+        pages().clear();
+        m_fixture->bars.action("mnuPopLvwSupprimer")->trigger();
+        QCOMPARE(Titles(), QStringList({"Bravo", "Charlie", "Delta"}));
+        QVERIFY(pages().isEmpty());
+        QVERIFY(m_fixture->feed.itemDeleted(2));
+    }
+
+    void popUpMarksChangeTheBoldTitleTheMarkAndTheDocument_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("unread item marked read") << "Charlie"
+                                                 << "mnuPopLvwMarkAsRead" << true;
+        QTest::newRow("read item marked unread") << "Bravo"
+                                                 << "mnuPopLvwMarkAsUnread" << false;
+        QTest::newRow("read item marked read again") << "Delta"
+                                                     << "mnuPopLvwMarkAsRead" << true;
+    }
+
+    void popUpMarksChangeTheBoldTitleTheMarkAndTheDocument() {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QFETCH(bool, read);
+        QTreeWidgetItem* row = Row(title);
+        lvw()->setCurrentItem(row);
+        m_fixture->bars.action(key)->trigger();
+        QCOMPARE(row->font(0).bold(), !read);
+        QCOMPARE(row->text(1), read ? QStringLiteral("r") : QStringLiteral("u"));
+        QCOMPARE(Rendered(row->icon(1)),
+                 Rendered(Pictures::list(read ? ListPicture::ReadMark : ListPicture::UnreadMark)));
+        QCOMPARE(m_fixture->feed.itemRead(row->data(0, Qt::UserRole).toInt()), read);
+    }
+
+    void marksActOnTheCurrentItemAloneWhenSeveralRowsAreSelected() {
+        lvw()->setCurrentItem(Row("alpha"));
+        Row("Charlie")->setSelected(true);
+        QCOMPARE(lvw()->selectedItems().size(), 2);
+        m_fixture->list->MarkSelectedItem(false);
+        QVERIFY(m_fixture->feed.itemRead(2));
+        QVERIFY(!m_fixture->feed.itemRead(3));
+        QVERIFY(Row("Charlie")->font(0).bold());
+        m_fixture->list->DeleteSelectedItem();
+        QCOMPARE(Titles(), QStringList({"Bravo", "Charlie", "Delta"}));
+    }
+
+    void commandsWithoutACurrentItemDoNothing() {
+        m_fixture->list->MarkSelectedItem(false);
+        m_fixture->list->DeleteSelectedItem();
+        QCOMPARE(Titles().size(), 4);
+        QVERIFY(!m_fixture->feed.itemRead(2));
+    }
+
+    void rightClickOffersTheMarkThatChangesTheState_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("unread") << "alpha" << false;
+        QTest::newRow("read") << "Bravo" << true;
+    }
+
+    void rightClickOffersTheMarkThatChangesTheState() {
+        QFETCH(QString, title);
+        QFETCH(bool, read);
+        lvw()->setCurrentItem(Row(title));
+        Click(Row(title), 0, Qt::RightButton);
+        QMenu* popUp = m_fixture->bars.menu("mnuPopUpListView");
+        QVERIFY(popUp != nullptr);
+        QTRY_VERIFY(popUp->isVisible());
+        QCOMPARE(m_fixture->bars.action("mnuPopLvwMarkAsRead")->isEnabled(), !read);
+        QCOMPARE(m_fixture->bars.action("mnuPopLvwMarkAsUnread")->isEnabled(), read);
+        QVERIFY(m_fixture->bars.action("send_mail")->isEnabled());
+        popUp->close();
+    }
+
+    void leftClickOnTheTitleShowsTheItemPage() {
+        Click(Row("Charlie"), 0, Qt::LeftButton);
+        QCOMPARE(pages(), QStringList({"channel", "item 3"}));
+        QCOMPARE(m_fixture->list->currentItem(), Row("Charlie"));
+    }
+
+    void leftClickOnTheReadMarkTogglesItAndLeavesTheRowUnselected_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("readAfter");
+        QTest::newRow("read becomes unread") << "Bravo" << false;
+        QTest::newRow("unread becomes read") << "Charlie" << true;
+    }
+
+    void leftClickOnTheReadMarkTogglesItAndLeavesTheRowUnselected() {
+        QFETCH(QString, title);
+        QFETCH(bool, readAfter);
+        QTreeWidgetItem* row = Row(title);
+        pages().clear();
+        Click(row, 1, Qt::LeftButton);
+        QCOMPARE(m_fixture->feed.itemRead(row->data(0, Qt::UserRole).toInt()), readAfter);
+        QCOMPARE(row->font(0).bold(), !readAfter);
+        QVERIFY(!row->isSelected());
+        QVERIFY(pages().isEmpty());
+    }
+
+    void aClickBelowTheLastRowDoesNothing() {
+        lvw()->setCurrentItem(Row("alpha"));
+        pages().clear();
+        const QPoint below(10, lvw()->viewport()->height() - 2);
+        QVERIFY(lvw()->itemAt(below) == nullptr);
+        QTest::mouseClick(lvw()->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseClick(lvw()->viewport(), Qt::RightButton, {}, below);
+        QVERIFY(pages().isEmpty());
+        QCOMPARE(m_fixture->list->currentItem(), Row("alpha"));
+        QVERIFY(!m_fixture->bars.menu("mnuPopUpListView")->isVisible());
+        QVERIFY(!m_fixture->bars.menu("mnuPopUpListViewHeader")->isVisible());
+        QVERIFY(!m_fixture->feed.itemRead(2));
+    }
+
+    void rightClickWithoutACurrentItemShowsTheHeaderPopUp() {
+        const QPoint below(10, lvw()->viewport()->height() - 2);
+        QTest::mouseClick(lvw()->viewport(), Qt::RightButton, {}, below);
+        QMenu* popUp = m_fixture->bars.menu("mnuPopUpListViewHeader");
+        QVERIFY(popUp != nullptr);
+        QTRY_VERIFY(popUp->isVisible());
+        popUp->close();
+    }
+
+    void headerPopUpHidesAColumnAndBringsItBackAtItsWidth_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("widthBack");
+        QTest::newRow("a column shown at start comes back at its width") << "mnuPopLvwHdrAuthor" << 4 << 140;
+        QTest::newRow("a column hidden at start comes back at the built-in width")
+            << "mnuPopLvwHdrCategory" << 5 << 100;
+        QTest::newRow("the title") << "mnuPopLvwHdrTitle" << 0 << 250;
+    }
+
+    void headerPopUpHidesAColumnAndBringsItBackAtItsWidth() {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(int, widthBack);
+        QAction* entry = m_fixture->bars.action(key);
+        const bool shownAtStart = !lvw()->isColumnHidden(column);
+        QCOMPARE(entry->isChecked(), shownAtStart);
+        if (shownAtStart) {
+            entry->trigger();
+            QVERIFY(lvw()->isColumnHidden(column));
+            QVERIFY(!entry->isChecked());
+        }
+        entry->trigger();
+        QVERIFY(!lvw()->isColumnHidden(column));
+        QCOMPARE(lvw()->columnWidth(column), widthBack);
+        QVERIFY(entry->isChecked());
+    }
+
+    void aReadTimeOfZeroMarksTheItemReadWhenItsPageIsShown() {
+        Start(0);
+        Click(Row("Charlie"), 0, Qt::LeftButton);
+        QCOMPARE(pages().last(), QStringLiteral("item 3"));
+        QVERIFY(m_fixture->feed.itemRead(3));
+        QVERIFY(!Row("Charlie")->font(0).bold());
+    }
+
+    void aPositiveReadTimeMarksTheItemReadAfterTheDelay() {
+        Start(50);
+        Click(Row("Charlie"), 0, Qt::LeftButton);
+        QVERIFY(m_fixture->list->timRead()->isActive());
+        QCOMPARE(m_fixture->list->timRead()->interval(), 50);
+        QVERIFY(!m_fixture->feed.itemRead(3));
+        QTRY_VERIFY(m_fixture->feed.itemRead(3));
+        QVERIFY(!Row("Charlie")->font(0).bold());
+        QVERIFY(!m_fixture->list->timRead()->isActive());
+    }
+
+    void theDelayMarksTheItemCurrentWhenItEnds() {
+        Start(50);
+        Click(Row("Charlie"), 0, Qt::LeftButton);
+        QTest::keyClick(lvw(), Qt::Key_Up); // alpha, unread: the count starts again
+        QTRY_VERIFY(m_fixture->feed.itemRead(2));
+        QVERIFY(!m_fixture->feed.itemRead(3));
+    }
+
+    void aNegativeReadTimeNeverMarksAutomatically() {
+        Start(-1);
+        Click(Row("Charlie"), 0, Qt::LeftButton);
+        QVERIFY(!m_fixture->list->timRead()->isActive());
+        QTest::qWait(100);
+        QVERIFY(!m_fixture->feed.itemRead(3));
+        QVERIFY(Row("Charlie")->font(0).bold());
+    }
+
+private:
+    // A fresh window on a fresh copy of the feed, filled.
+    void Start(std::int32_t readTime) {
+        m_fixture.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString copy = m_dir->filePath(QStringLiteral("feed.xml"));
+        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/rss20_item_list.xml"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        m_feedPath = std::filesystem::path(copy.toStdString());
+        Settings settings;
+        settings.columnWidth = Settings::defaultColumnWidth;
+        settings.columnWidth[tamsik::kColumnAuthor] = 140;
+        settings.columnWidth[tamsik::kColumnCategory] = 0;
+        settings.readTime = readTime;
+        m_fixture = std::make_unique<Fixture>(settings, m_feedPath);
+        m_fixture->window.resize(640, 700);
+        m_fixture->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->window));
+        m_fixture->list->FillItemList();
+    }
+
+    QTreeWidget* lvw() const { return m_fixture->window.lvwItems(); }
+    QStringList& pages() { return m_fixture->pages.shown; }
+
+    QStringList Titles() const {
+        QStringList titles;
+        for (int row = 0; row < lvw()->topLevelItemCount(); ++row) {
+            titles.append(lvw()->topLevelItem(row)->text(0));
+        }
+        return titles;
+    }
+
+    QTreeWidgetItem* Row(const QString& title) const {
+        const QList<QTreeWidgetItem*> found = lvw()->findItems(title, Qt::MatchExactly, 0);
+        return found.size() == 1 ? found.first() : nullptr;
+    }
+
+    void Click(QTreeWidgetItem* row, int column, Qt::MouseButton button) const {
+        QHeaderView* header = lvw()->header();
+        const QRect rect = lvw()->visualItemRect(row);
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(lvw()->viewport(), button, {}, QPoint(x, rect.center().y()));
+    }
+
+    void ClickHeader(int column) const {
+        QHeaderView* header = lvw()->header();
+        if (header->isSectionHidden(column)) {
+            m_fixture->bars.action(QStringLiteral("mnuPopLvwHdrCategory"))->trigger();
+        }
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+
+    QList<QImage> HeaderImages() const {
+        QList<QImage> images;
+        for (int column = 0; column < lvw()->columnCount(); ++column) {
+            images.append(Rendered(lvw()->headerItem()->icon(column)));
+        }
+        return images;
+    }
+
+    QList<QImage> Images(int sorted, ListPicture picture) const {
+        QList<QImage> images;
+        for (int column = 0; column < lvw()->columnCount(); ++column) {
+            images.append(column == sorted ? Rendered(Pictures::list(picture)) : Rendered(QIcon()));
+        }
+        return images;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::filesystem::path m_feedPath;
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+QTEST_MAIN(ItemListTest)
+#include "ItemListTest.moc"
