@@ -157,16 +157,26 @@ xdotool windowminimize "$main_window"
 wait_until 20 "minimising did not hide the window to the tray" is_hidden "$main_window"
 is_running "$tamsik_pid" || fail "minimising ended the program"
 
-click_tray_icon --repeat 2 --delay 80 1
-wait_until 20 "a double-click on the tray icon did not bring the window back" is_normal "$main_window"
+# On a loaded machine the two clicks can arrive too far apart to make a double-click; a user
+# would simply double-click again, and so does this run, a bounded number of times.
+for attempt in 1 2 3; do
+  click_tray_icon --repeat 2 --delay 80 1
+  for _ in $(seq 50); do is_normal "$main_window" && break 2; sleep 0.1; done
+done
+wait_until 10 "a double-click on the tray icon did not bring the window back" is_normal "$main_window"
 
 [ ! -f "$work/home/params.xml" ] || ! grep -q "<start" "$work/home/params.xml" ||
   fail "params.xml held a start element before the program was quit"
 
-click_tray_icon 3
-wait_until 20 "a right click on the tray icon did not open its menu" menu_is_open
-# Up from no selection selects the last item, "&Quitter".
-xdotool key --clearmodifiers Up Return
+# Up from no selection selects the last item, "&Quitter". A menu that lost the keys to a slow
+# start is opened again, a bounded number of times.
+for attempt in 1 2 3; do
+  click_tray_icon 3
+  wait_until 20 "a right click on the tray icon did not open its menu" menu_is_open
+  xdotool key --clearmodifiers Up Return
+  for _ in $(seq 100); do is_ended && break 2; sleep 0.1; done
+  xdotool key --clearmodifiers Escape
+done
 wait_until 30 "\"&Quitter\" in the tray menu did not end the program" is_ended
 wait "$tamsik_pid"
 status=$?

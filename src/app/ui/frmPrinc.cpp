@@ -118,6 +118,8 @@ void frmPrinc::buildPanes() {
                                  QStringLiteral("Date de téléchargement"), QStringLiteral("Auteur"),
                                  QStringLiteral("Catégorie")});
     m_lvwItems->header()->setMinimumSectionSize(kReadColumnWidthPixels);
+    // Every column keeps the width it is given, the last one too, as the stored widths say.
+    m_lvwItems->header()->setStretchLastSection(false);
     // A width of 0 keeps a column hidden.
     for (std::size_t column = 0; column < kColumnCount; ++column) {
         const int index = static_cast<int>(column);
