@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "subscriptions/core/FeedDocument.h"
+#include "support/core/ScopedTimeZone.h"
 
 using tamsik::BuildItemRows;
 using tamsik::ColumnKey;
@@ -26,32 +27,8 @@ namespace {
 
 // Cell texts of converted dates depend on the local clock; these tests read it as UTC.
 class UtcClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("TZ")) {
-            previous_ = previous;
-        }
-        SetZone("UTC");
-    }
-
-    void TearDown() override { SetZone(previous_ ? previous_->c_str() : nullptr); }
-
 private:
-    static void SetZone(const char* zone) {
-#ifdef _WIN32
-        _putenv_s("TZ", zone != nullptr ? zone : "");
-        _tzset();
-#else
-        if (zone != nullptr) {
-            ::setenv("TZ", zone, 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-#endif
-    }
-
-    std::optional<std::string> previous_;
+    tamsik::test::ScopedTimeZone m_zone{"UTC"};
 };
 
 ItemRow Row(std::int16_t key, const std::string& title, const std::string& pubDate = {},

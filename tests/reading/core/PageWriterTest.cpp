@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "subscriptions/core/FeedDocument.h"
+#include "support/core/ScopedTimeZone.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
@@ -67,25 +68,8 @@ std::vector<std::string> Lines(const std::string& page) {
 
 // The dates below are shown on the Paris clock, whatever the machine's own zone.
 class ItemPageOnParisClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("TZ")) {
-            m_previous = previous;
-        }
-        ::setenv("TZ", "Europe/Paris", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (m_previous) {
-            ::setenv("TZ", m_previous->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
 private:
-    std::optional<std::string> m_previous;
+    test::ScopedTimeZone m_zone{"Europe/Paris"};
 };
 
 constexpr const char* kHeadLine = "<head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"style.css\" "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/core/PrintLocalDateTime.h"
+#include "support/core/ScopedTimeZone.h"
 
 namespace tamsik {
 
@@ -24,32 +25,8 @@ using namespace std::chrono_literals;
 // Every test here runs on the Paris clock, UTC+1 in winter and UTC+2 in summer (from the last
 // Sunday of March to the last Sunday of October), whatever the machine's own zone.
 class ParisClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* previous = std::getenv("TZ")) {
-            previous_ = previous;
-        }
-        SetZone("Europe/Paris");
-    }
-
-    void TearDown() override { SetZone(previous_ ? previous_->c_str() : nullptr); }
-
 private:
-    static void SetZone(const char* zone) {
-#ifdef _WIN32
-        _putenv_s("TZ", zone != nullptr ? zone : "");
-        _tzset();
-#else
-        if (zone != nullptr) {
-            ::setenv("TZ", zone, 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-#endif
-    }
-
-    std::optional<std::string> previous_;
+    test::ScopedTimeZone m_zone{"Europe/Paris"};
 };
 
 struct FeedDateCase {
