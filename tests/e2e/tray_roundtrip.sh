@@ -4,7 +4,8 @@
 # in the tray menu ends the program after it saved its settings.
 #
 # Usage: tray_roundtrip.sh PATH_TO_TAMSIK
-# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing: see scripts/install-deps.sh).
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing: see scripts/install-deps.sh, or
+# the display, window manager or tray host could not be brought up, before the program starts).
 # KEEP_E2E=1 keeps the working directory with the logs of every process for a look afterwards.
 set -uo pipefail
 
@@ -65,16 +66,28 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s until it succeeds.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 10))
+# The machine could not give the test its desktop: that says nothing about the program.
+skip_environment() {
+  echo "SKIP: $*"
+  exit "$skipped"
+}
+
+# poll_until SECONDS COMMAND...: polls COMMAND every 0.1 s; fails when it never succeeded.
+poll_until() {
+  local tries=$(($1 * 10))
+  shift
   while ((tries-- > 0)); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  fail "$what (after ${seconds} s)"
+  return 1
+}
+
+# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds, else the test fails.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  poll_until "$seconds" "$@" || fail "$what (after ${seconds} s)"
 }
 
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
@@ -128,16 +141,27 @@ start_display() {
       sleep 0.1
     done
   done
-  fail "no X server could be started on a free display"
+  skip_environment "no X server could be started on a free display"
 }
 start_display
 
 # A window manager iconifies on request; the tray host provides the notification area.
 start openbox.log openbox --sm-disable
-wait_until 20 "the window manager did not start" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
-start trayer.log trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
-  --transparent false --SetDockType true
-wait_until 20 "the tray host did not show its panel" xdotool search --onlyvisible --name '^panel$'
+poll_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
+  skip_environment "the window manager did not start"
+# The tray host's panel sometimes never maps on a busy machine: it gets a second start, and a
+# host that still shows no panel leaves nothing to test the program against.
+start_tray_host() {
+  start trayer.log trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel \
+    --height 32 --transparent false --SetDockType true
+  tray_host_pid=$last_pid
+}
+start_tray_host
+if ! poll_until 15 xdotool search --onlyvisible --name '^panel$'; then
+  kill "$tray_host_pid" 2>/dev/null
+  start_tray_host
+  poll_until 20 xdotool search --onlyvisible --name '^panel$' || skip_environment "the tray host showed no panel"
+fi
 
 # The program on a fresh data directory, away from the desktop session's bus so that it docks
 # into this display's tray rather than into a status-notifier host elsewhere.
