@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "LargeItemFeed.h"
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/CommandDispatch.h"
@@ -19,28 +20,10 @@
 
 namespace {
 
-constexpr int kItems = 10'000;
+constexpr int kItems = tamsik::bench::kLargeFeedItems;
 
 std::filesystem::path LargeFeed() {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tamsik_item_list_bench.xml";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << R"(<?xml version="1.0" encoding="UTF-8"?><rss version="2.0"><channel><title>Banc</title>)"
-        << "<link>http://banc.example/</link><description>d</description>\n";
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int i = 0; i < kItems; ++i) {
-        out << "<item><title>Article " << (i * 7919) % kItems << "</title><author>auteur" << i % 37
-            << "</author><category>cat" << i % 11 << "</category>";
-        if (i % 50 != 0) { // some items carry no date
-            std::array<char, 64> date{};
-            std::snprintf(date.data(), date.size(), "%02d %s %d %02d:%02d:00 +0200", 1 + i % 28,
-                          kMonths[(i / 28) % 12], 1995 + (i * 31) % 30, i % 24, (i * 7) % 60);
-            out << "<pubDate>" << date.data() << "</pubDate>";
-        }
-        out << "</item>\n";
-    }
-    out << "</channel></rss>\n";
-    return path;
+    return tamsik::bench::WriteLargeItemFeed("tamsik_item_list_bench.xml");
 }
 
 struct NoPages : tamsik::ItemPageDisplay {
