@@ -177,9 +177,10 @@ bool FeedDocument::save() const {
         return true;
     }
     // Saved feeds are UTF-8 whatever they came in: every character survives. The structure is
-    // indented anew, as the blanks between its elements were dropped at load.
+    // indented anew, as the blanks between its elements were dropped at load. What the user
+    // read is the user's own business: the file is theirs alone.
     const std::string bytes = SerializeXml(m_doc.get(), "UTF-8", true);
-    return !bytes.empty() && WriteWholeFile(m_path, bytes);
+    return !bytes.empty() && WriteWholeFileForOwner(m_path, bytes);
 }
 
 bool FeedDocument::isLoaded() const {

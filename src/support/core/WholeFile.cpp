@@ -60,15 +60,17 @@ void SyncDirectory(const std::filesystem::path& directory) {
 
 #endif
 
-} // namespace
-
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+// Without `ownerOnly`, an existing file keeps its permissions and a new one gets the user's usual
+// ones (umask).
+bool WriteWhole(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                [[maybe_unused]] bool ownerOnly) {
     const std::filesystem::path temporary = TemporarySibling(path);
 #ifndef _WIN32
-    // An existing file keeps its permissions; a new one gets the user's usual ones (umask).
     mode_t mode = 0666;
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (ownerOnly) {
+        mode = S_IRUSR | S_IWUSR;
+    } else if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     }
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -76,7 +78,9 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
         SetError(error, SystemReason(errno));
         return false;
     }
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    // The umask only takes bits away; an owner-only file must still be readable by its owner.
+    const bool modeSet = !ownerOnly || ::fchmod(fd, mode) == 0;
+    if (!modeSet || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -120,6 +124,16 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
     }
     return true;
 #endif
+}
+
+} // namespace
+
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    return WriteWhole(path, bytes, error, false);
+}
+
+bool WriteWholeFileForOwner(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    return WriteWhole(path, bytes, error, true);
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

@@ -14,6 +14,13 @@ namespace tamsik {
 [[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                                   std::string* error = nullptr);
 
+// As WriteWholeFile, but the file ends up readable and writable by its owner alone (mode 0600 on
+// POSIX systems), whatever mode it had: for files that hold enciphered passwords. The temporary
+// file has that mode from its creation, so the bytes are never readable by others, not even
+// before the rename.
+[[nodiscard]] bool WriteWholeFileForOwner(const std::filesystem::path& path, std::string_view bytes,
+                                          std::string* error = nullptr);
+
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

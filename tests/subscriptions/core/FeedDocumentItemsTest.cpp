@@ -76,6 +76,18 @@ TEST_F(FeedItems, MarksLiveInTheFileWhichStaysAFeed) {
     EXPECT_EQ(xmlHasProp(item, name("deleted")), nullptr) << "marks that are off are left out";
 }
 
+TEST_F(FeedItems, ASavedFeedIsReadableByItsOwnerAlone) {
+    FeedDocument feed;
+    Load(feed, "f.xml", RssWithItems({"a"}));
+    std::filesystem::permissions(
+        dir / "f.xml", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    feed.setItemRead(0, true);
+    ASSERT_TRUE(feed.save());
+    EXPECT_EQ(std::filesystem::status(dir / "f.xml").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(FeedItems, AnAppendedItemGoesInFrontWithItsMarksAndTheSourceStaysAsItWas) {
     FeedDocument cache;
     Load(cache, "cache.xml", RssWithItems({"old1", "old2"}));

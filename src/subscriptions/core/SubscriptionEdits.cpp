@@ -1,0 +1,198 @@
+#include "subscriptions/core/SubscriptionEdits.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "subscriptions/core/SubscriptionElements.h"
+#include "subscriptions/core/SubscriptionKeys.h"
+#include "subscriptions/core/SubscriptionPlacement.h"
+
+namespace tamsik {
+namespace {
+
+using namespace subscription_file;
+
+// feeds.xml loaded for one edit, with the elements the tree is made of.
+struct OpenFile {
+    SubscriptionXml xml;
+    SubscriptionElements elements;
+};
+
+std::optional<OpenFile> Open(const std::filesystem::path& feedsXml) {
+    std::optional<SubscriptionXml> xml = LoadSubscriptionXml(feedsXml);
+    if (!xml) {
+        return std::nullopt;
+    }
+    xmlNode* favoris = xml->favoris;
+    return OpenFile{std::move(*xml), SubscriptionElements(favoris)};
+}
+
+SubscriptionEdit Save(const OpenFile& file, const std::filesystem::path& feedsXml) {
+    return SaveSubscriptionXml(file.xml, feedsXml) ? SubscriptionEdit::Written
+                                                   : SubscriptionEdit::WriteFailed;
+}
+
+xmlNode* UsableFeed(const OpenFile& file, std::string_view key) {
+    xmlNode* element = file.elements.Find(key);
+    return IsSubscriptionElement(element) ? element : nullptr;
+}
+
+xmlNode* UsableFolder(const OpenFile& file, std::string_view key) {
+    xmlNode* element = file.elements.Find(key);
+    return IsFolderElement(element) ? element : nullptr;
+}
+
+// The root's element for the root's key, else the folder's; nullptr when there is no such folder.
+xmlNode* ParentElement(const OpenFile& file, std::string_view parentKey) {
+    if (parentKey.empty() || parentKey == kRootKey) {
+        return file.xml.favoris;
+    }
+    return UsableFolder(file, parentKey);
+}
+
+bool KeyAvailable(const OpenFile& file, std::string_view key) {
+    const std::optional<std::int16_t> value = ParseFeedKey(key);
+    const std::vector<std::int16_t>& reserved = file.elements.ReservedKeys();
+    return value && std::find(reserved.begin(), reserved.end(), *value) == reserved.end();
+}
+
+void CollectSubscriptionKeys(const OpenFile& file, xmlNode* folder, std::vector<std::string>& keys) {
+    for (xmlNode* child = folder->children; child != nullptr; child = child->next) {
+        if (!file.elements.IsUsable(child)) {
+            continue;
+        }
+        if (IsFolderElement(child)) {
+            CollectSubscriptionKeys(file, child, keys);
+        } else {
+            keys.push_back(Attribute(child, kKeyAttribute).value_or(""));
+        }
+    }
+}
+
+} // namespace
+
+SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
+                                const SubscriptionNode& subscription) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    if (subscription.isFolder() || !KeyAvailable(*file, subscription.key)) {
+        return SubscriptionEdit::KeyUnavailable;
+    }
+    xmlNode* parent = ParentElement(*file, parentKey);
+    if (parent == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    const SubscriptionSettings& settings = subscription.settings;
+    xmlNode* feed = AppendChildElement(parent, kFeedElement);
+    SetAttribute(feed, kNameAttribute, subscription.name);
+    SetAttribute(feed, kUrlAttribute, settings.url);
+    SetAttribute(feed, kKeyAttribute, subscription.key);
+    SetAttribute(feed, kTtlAttribute, settings.ttl);
+    SetAttribute(feed, kCacheAttribute, settings.cache);
+    if (settings.credentials) {
+        SetAttribute(feed, kUsernameAttribute, settings.credentials->username);
+        SetAttribute(feed, kPasswordAttribute, settings.credentials->password);
+    }
+    return Save(*file, feedsXml);
+}
+
+SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
+                                  std::string_view key, std::string_view name) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    if (!KeyAvailable(*file, key)) {
+        return SubscriptionEdit::KeyUnavailable;
+    }
+    xmlNode* parent = ParentElement(*file, parentKey);
+    if (parent == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    xmlNode* folder = AppendChildElement(parent, kFolderElement);
+    SetAttribute(folder, kNameAttribute, name);
+    SetAttribute(folder, kKeyAttribute, key);
+    SetAttribute(folder, kVisibleAttribute, kFolderShownOpen);
+    return Save(*file, feedsXml);
+}
+
+SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    xmlNode* feed = UsableFeed(*file, key);
+    if (feed == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    DetachElement(feed);
+    return Save(*file, feedsXml);
+}
+
+FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return {SubscriptionEdit::FileUnusable, {}};
+    }
+    xmlNode* folder = UsableFolder(*file, key);
+    if (folder == nullptr) {
+        return {SubscriptionEdit::NodeMissing, {}};
+    }
+    std::vector<std::string> keys;
+    CollectSubscriptionKeys(*file, folder, keys);
+    DetachElement(folder);
+    const SubscriptionEdit result = Save(*file, feedsXml);
+    if (result != SubscriptionEdit::Written) {
+        keys.clear();
+    }
+    return {result, std::move(keys)};
+}
+
+SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                         const SubscriptionDrop& drop) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    xmlNode* feed = UsableFeed(*file, key);
+    if (feed == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    xmlNode* target = nullptr;
+    switch (drop.place) {
+    case DropPlace::BeforeSubscription:
+    case DropPlace::AfterSubscription:
+        target = UsableFeed(*file, drop.targetKey);
+        break;
+    case DropPlace::IntoFolder:
+        target = UsableFolder(*file, drop.targetKey);
+        break;
+    case DropPlace::ToRoot:
+        target = file->xml.favoris;
+        break;
+    }
+    if (target == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    if (target == feed) {
+        return SubscriptionEdit::Unchanged;
+    }
+    XmlNodePtr moved = DetachElement(feed);
+    switch (drop.place) {
+    case DropPlace::BeforeSubscription:
+        InsertElementBefore(target, std::move(moved));
+        break;
+    case DropPlace::AfterSubscription:
+        InsertElementAfter(target, std::move(moved));
+        break;
+    case DropPlace::IntoFolder:
+    case DropPlace::ToRoot:
+        AppendElement(target, std::move(moved));
+        break;
+    }
+    return Save(*file, feedsXml);
+}
+
+} // namespace tamsik

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamsik {
+
+// Names and defaults of feeds.xml.
+namespace subscription_file {
+
+inline constexpr std::string_view kRootElement = "favoris";
+inline constexpr std::string_view kFolderElement = "dir";
+inline constexpr std::string_view kFeedElement = "feed";
+
+inline constexpr std::string_view kNameAttribute = "name";
+inline constexpr std::string_view kKeyAttribute = "key";
+inline constexpr std::string_view kVisibleAttribute = "visible";
+inline constexpr std::string_view kUrlAttribute = "url";
+inline constexpr std::string_view kTtlAttribute = "ttl";
+inline constexpr std::string_view kCacheAttribute = "cache";
+inline constexpr std::string_view kLastUpdateAttribute = "lastupdate";
+inline constexpr std::string_view kUsernameAttribute = "username";
+inline constexpr std::string_view kPasswordAttribute = "password";
+
+inline constexpr std::string_view kDefaultTtl = "60";
+// A week, and expired items are never deleted.
+inline constexpr std::string_view kDefaultCache = "-7";
+inline constexpr std::string_view kFolderShownOpen = "1";
+inline constexpr std::string_view kFolderShownClosed = "0";
+
+// The key of the tree's root node "Favoris"; no element has it, edits take it for `favoris`.
+inline constexpr std::string_view kRootKey = "root";
+
+} // namespace subscription_file
+
+// The credentials of a protected feed as feeds.xml keeps them.
+struct SubscriptionCredentials {
+    std::string username;
+    std::string password; // enciphered under the password key, in Base64
+
+    bool operator==(const SubscriptionCredentials&) const = default;
+};
+
+// What a subscription keeps besides its key and name, with the defaults filled in.
+struct SubscriptionSettings {
+    std::string url;
+    std::string ttl;        // update interval in minutes
+    std::string cache;      // cache period in days; negative: expired items are never deleted
+    std::string lastupdate; // the last update in the general date form, or the text the file held
+    std::optional<SubscriptionCredentials> credentials;
+
+    bool operator==(const SubscriptionSettings&) const = default;
+};
+
+enum class SubscriptionNodeKind { Folder, Subscription };
+
+// One folder or subscription of feeds.xml as plain values; `children` are in display order.
+struct SubscriptionNode {
+    SubscriptionNodeKind kind = SubscriptionNodeKind::Subscription;
+    std::string key;
+    std::string name;
+
+    // A folder's. `visible` is the attribute as the file holds it; `expanded` is how the tree
+    // shows the folder after loading: open when it holds a subscription at any depth and its
+    // `visible` is not "0".
+    std::optional<std::string> visible;
+    bool expanded = false;
+    std::vector<SubscriptionNode> children;
+
+    // A subscription's.
+    SubscriptionSettings settings;
+
+    bool isFolder() const { return kind == SubscriptionNodeKind::Folder; }
+    bool operator==(const SubscriptionNode&) const = default;
+};
+
+} // namespace tamsik
