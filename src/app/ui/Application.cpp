@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
-#include <QUrl>
-#include <QWebEngineView>
 
 #include <cstdlib>
 #include <optional>
@@ -18,6 +16,10 @@
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
+#include "reading/ui/BrowserPane.h"
+#include "reading/ui/ItemList.h"
+#include "subscriptions/core/AddressRules.h"
+#include "subscriptions/ui/FeedOpener.h"
 #include "support/core/DataDirectory.h"
 #include "support/ui/FilePaths.h"
 
@@ -38,11 +40,6 @@ void ShowSettingsLoadFailure() {
 void ShowSettingsWriteFailure() {
     QMessageBox::critical(nullptr, QStringLiteral("Erreur"),
                           QStringLiteral("Erreur lors du chargement du fichier de configuration"));
-}
-
-bool IsAddress(const QString& text) {
-    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")) ||
-           text.startsWith(QLatin1String("feed:"));
 }
 
 } // namespace
@@ -101,8 +98,17 @@ void Application::LoadMainWindow() {
     m_commandBars = new CommandBars(*m_frmPrinc, m_settings, m_dispatch);
     RegisterHelpCommands(m_dispatch, *m_frmPrinc, m_installation, m_helpFile);
 
-    // The start page.
-    m_frmPrinc->WebBrowser1()->load(QUrl::fromLocalFile(ToQString(m_dataDirectory / "home.htm")));
+    // The panes of the feed on display: the browser pane shows its pages, the item list its
+    // items, the opener puts a feed there from an address or a file.
+    m_browserPane = new BrowserPane(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay.m_cCurrentFeed,
+                                    m_dataDirectory);
+    m_itemList = new ItemList(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay.m_cCurrentFeed,
+                              m_settings, *m_browserPane);
+    m_browserPane->setItemList(m_itemList);
+    m_feedOpener = new FeedOpener(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
+                                  m_dataDirectory);
+
+    m_browserPane->ShowHomePage();
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
     m_tray->SetTrayIcon(true);
@@ -131,13 +137,15 @@ void Application::ShowMainWindow() {
 
 void Application::OpenFromCommandLine(const QString& text) {
     // An address comes as it is; a file path between the quotes a command line keeps.
-    m_frmPrinc->txtURL()->setText(IsAddress(text) ? text : text.mid(1, text.size() - 2));
+    m_frmPrinc->txtURL()->setText(QString::fromStdString(BoxTextFromCommandLine(text.toStdString())));
     m_frmPrinc->lvwItems()->clear();
     m_dispatch.dispatch(QStringLiteral("txtURL_Enter"));
 }
 
 // The close cannot be cancelled; everything that must be saved is saved in this order.
 void Application::UnloadMainWindow() {
+    // Read marks of the feed on display reach its file; nothing can be reported at this point.
+    static_cast<void>(m_feedOnDisplay.m_cCurrentFeed.save());
     m_settings.rebarLayout = m_frmPrinc->currentRebarLayout().toStdString();
     m_tray->SetTrayIcon(false);
     ShutdownApp();

@@ -9,11 +9,15 @@
 #include "app/core/Settings.h"
 #include "app/ui/CommandDispatch.h"
 #include "app/ui/SingleInstance.h"
+#include "subscriptions/core/FeedOnDisplay.h"
 #include "support/core/InstallationSettings.h"
 
 namespace tamsik {
 
+class BrowserPane;
 class CommandBars;
+class FeedOpener;
+class ItemList;
 class MainWindowTray;
 class frmPrinc;
 
@@ -38,6 +42,10 @@ public:
     frmPrinc* mainWindow() const { return m_frmPrinc.get(); }
     CommandBars* commandBars() const { return m_commandBars; }
     const Settings& settings() const { return m_settings; }
+    FeedOnDisplay& feedOnDisplay() { return m_feedOnDisplay; }
+    ItemList* itemList() const { return m_itemList; }
+    BrowserPane* browserPane() const { return m_browserPane; }
+    FeedOpener* feedOpener() const { return m_feedOpener; }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
@@ -57,8 +65,13 @@ private:
     Settings m_settings;
     CommandDispatch m_dispatch;
     SingleInstance m_singleInstance; // outlives the main window
+    FeedOnDisplay m_feedOnDisplay;   // outlives the panes that show it
     std::unique_ptr<frmPrinc> m_frmPrinc;
-    CommandBars* m_commandBars = nullptr; // owned by the main window
+    // Owned by the main window.
+    CommandBars* m_commandBars = nullptr;
+    BrowserPane* m_browserPane = nullptr;
+    ItemList* m_itemList = nullptr;
+    FeedOpener* m_feedOpener = nullptr;
     std::unique_ptr<MainWindowTray> m_tray;
     QString m_helpFile;
 };

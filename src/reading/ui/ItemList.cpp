@@ -130,6 +130,11 @@ QTreeWidgetItem* ItemList::currentItem() const {
     return current != nullptr && current->isSelected() ? current : nullptr;
 }
 
+int ItemList::currentItemIndex() const {
+    QTreeWidgetItem* current = currentItem();
+    return current != nullptr ? RowOf(current).key : -1;
+}
+
 void ItemList::FillItemList() {
     m_list->clear();
     // No item is on display yet.

@@ -62,6 +62,8 @@ public:
 
     // The row the list reports as its current item: the current row when it is selected.
     QTreeWidgetItem* currentItem() const;
+    // The index in the feed on display of the current item; -1 when there is none.
+    int currentItemIndex() const;
     QTimer* timRead() const { return m_timRead; }
 
 protected:

@@ -1,0 +1,315 @@
+#include "subscriptions/ui/FeedOpener.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/ui/CommandBars.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/frmPrinc.h"
+#include "reading/ui/ItemList.h"
+#include "subscriptions/core/AddressRules.h"
+#include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/FeedLinks.h"
+#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/ui/Downloader.h"
+#include "subscriptions/ui/FeedChoiceDialog.h"
+#include "subscriptions/ui/FeedFileDialog.h"
+#include "subscriptions/ui/OpeningMessageBox.h"
+#include "subscriptions/ui/frmAuthentification.h"
+#include "support/core/WholeFile.h"
+#include "support/ui/FilePaths.h"
+
+namespace tamsik {
+namespace {
+
+constexpr qint64 kCopyChunk = qint64{64} * 1024;
+
+const QString kEnterCommand = QStringLiteral("txtURL_Enter");
+const QString kAddButton = QStringLiteral("ajouter");
+const QString kSendMailButton = QStringLiteral("send_mail");
+
+// Copies `source` over `target` whole or not at all, a piece at a time: a file picked by mistake
+// may be far larger than any feed.
+bool CopyOver(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (QByteArray chunk = in.read(kCopyChunk); !chunk.isEmpty(); chunk = in.read(kCopyChunk)) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+void Show(const std::optional<OpeningMessage>& message, QWidget* owner) {
+    if (message) {
+        ShowOpeningMessage(*message, owner);
+    }
+}
+
+} // namespace
+
+FeedOpener::FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
+                       ItemList& list, std::filesystem::path dataDirectory)
+    : QObject(&window)
+    , m_window(window)
+    , m_bars(bars)
+    , m_dispatch(dispatch)
+    , m_feed(feed)
+    , m_list(list)
+    , m_dataDirectory(std::move(dataDirectory))
+    , m_dwlFeed(new Downloader(this))
+    , m_dlgPrinc(NewFeedFileDialog(&window)) {
+    setObjectName(QStringLiteral("FeedOpener"));
+    m_dwlFeed->setObjectName(QStringLiteral("dwlFeed"));
+    connect(m_dwlFeed, &Downloader::downloadComplete, this, &FeedOpener::dwlFeed_DownloadComplete);
+    connect(m_dwlFeed, &Downloader::downloadProgress, this, &FeedOpener::dwlFeed_DownloadProgress);
+
+    m_window.txtURL()->installEventFilter(this);
+    m_window.Image1()->installEventFilter(this);
+    m_dispatch.on(kEnterCommand, [this] { OpenAddressBoxText(); });
+}
+
+FeedOpener::~FeedOpener() {
+    // The dispatch outlives the opener; the command line finds nothing to run once it is gone.
+    m_dispatch.on(kEnterCommand, {});
+    delete m_dlgPrinc;
+}
+
+std::filesystem::path FeedOpener::downloadPath() const {
+    return m_dataDirectory / "tmp.xml";
+}
+
+bool FeedOpener::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.txtURL()) {
+        if (event->type() == QEvent::KeyPress) {
+            return txtURL_KeyDown(*static_cast<QKeyEvent*>(event));
+        }
+        if (event->type() == QEvent::FocusIn) {
+            txtURL_GotFocus(*static_cast<QFocusEvent*>(event));
+        }
+    } else if (watched == m_window.Image1() && event->type() == QEvent::MouseButtonRelease) {
+        return Image1_Click(*static_cast<QMouseEvent*>(event));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool FeedOpener::txtURL_KeyDown(const QKeyEvent& event) {
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) {
+        return false;
+    }
+    OpenAddressBoxText();
+    return true;
+}
+
+void FeedOpener::txtURL_GotFocus(const QFocusEvent& event) {
+    // Coming back from another program, or from the box's own context menu, is not moving into
+    // the box: taking the clipboard then would empty it under the menu's paste entry.
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::optional<std::string> address = AddressFromClipboard(clipboard->text().toStdString());
+    if (!address) {
+        return;
+    }
+    m_window.txtURL()->setText(QString::fromStdString(*address));
+    clipboard->setText(QString());
+}
+
+bool FeedOpener::Image1_Click(const QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton || !m_window.Image1()->rect().contains(event.position().toPoint())) {
+        return false;
+    }
+    if (m_dlgPrinc->exec() != QDialog::Accepted) {
+        return true;
+    }
+    const QStringList chosen = m_dlgPrinc->selectedFiles();
+    if (!chosen.isEmpty()) {
+        m_window.txtURL()->setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
+    }
+    return true;
+}
+
+void FeedOpener::OpenAddressBoxText() {
+    if (QAction* sendMail = m_bars.action(kSendMailButton)) {
+        sendMail->setEnabled(false);
+    }
+    const QString text = m_window.txtURL()->text();
+    if (EnterActionFor(text.toStdString()) == EnterAction::LoadAddress) {
+        m_feed.strUsername.clear();
+        m_feed.strPassword.clear();
+        LoadFile();
+        return;
+    }
+    OpenFile(ToPath(text));
+}
+
+void FeedOpener::OpenFile(const std::filesystem::path& file) {
+    // The read marks of a subscription on display reach its cache file before it is replaced.
+    static_cast<void>(m_feed.m_cCurrentFeed.save());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        Show(OpenedFileOutcome(false, feed_load::kFileNotFound).message, &m_window);
+        return;
+    }
+    const std::filesystem::path copy = downloadPath();
+    // tmp.xml itself, typed back into the box, is loaded as it is.
+    if (!std::filesystem::equivalent(file, copy, error) && !CopyOver(ToQString(file), ToQString(copy))) {
+        Show(OpenedFileOutcome(true, feed_load::kUnreadable).message, &m_window);
+        return;
+    }
+    const FileOutcome outcome = OpenedFileOutcome(true, m_feed.m_cCurrentFeed.load(copy));
+    if (outcome.showFeed) {
+        m_feed.m_bFromTempFile = true;
+        m_list.FillItemList();
+    }
+    // A load that failed leaves the feed on display as it was, and so where it came from: the
+    // read marks of a subscription still on display keep reaching its cache file.
+    Show(outcome.message, &m_window);
+}
+
+void FeedOpener::LoadFile() {
+    m_feed.m_bUnsubscribed = false;
+    if (QAction* add = m_bars.action(kAddButton)) {
+        add->setEnabled(false);
+    }
+    m_window.prbChargement()->show();
+    DeleteDownloadTarget();
+
+    const LoadFileTarget target = LoadFileTargetFor(m_window.txtURL()->text().toStdString());
+    if (target.action == LoadFileAction::Refuse) {
+        Show(target.message, &m_window);
+        return;
+    }
+    m_downloadedAddress = QString::fromStdString(target.address);
+    m_dwlFeed->download(m_downloadedAddress, 0, ToQString(downloadPath()),
+                        QString::fromStdString(m_feed.strUsername),
+                        QString::fromStdString(m_feed.strPassword));
+}
+
+void FeedOpener::DeleteDownloadTarget() {
+    const std::filesystem::path target = downloadPath();
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    // A virus scanner or a desktop indexer that still holds the file can make the first attempt fail.
+    if (std::filesystem::exists(target, error)) {
+        QFile::remove(ToQString(target));
+    }
+}
+
+void FeedOpener::dwlFeed_DownloadComplete(int status) {
+    m_window.prbChargement()->hide();
+    const DownloadOutcome outcome = DownloadOutcomeFor(status);
+    switch (outcome.action) {
+    case DownloadAction::LoadDownloadedFile:
+        LoadDownloadedFile();
+        break;
+    case DownloadAction::AskCredentials:
+        AskCredentials();
+        break;
+    case DownloadAction::ShowMessage:
+        Show(outcome.message, &m_window);
+        break;
+    }
+}
+
+void FeedOpener::dwlFeed_DownloadProgress(double progress) {
+    if (!std::isfinite(progress)) {
+        return;
+    }
+    // The default rounding mode sends halves to the even neighbour.
+    m_window.prbChargement()->setValue(static_cast<int>(std::nearbyint(std::clamp(progress, 0.0, 100.0))));
+}
+
+void FeedOpener::AskCredentials() {
+    std::optional<Credentials> answer;
+    {
+        frmAuthentification dialog(&m_window);
+        answer = dialog.ask();
+    }
+    if (!answer) {
+        return;
+    }
+    m_feed.strUsername = answer->username.toStdString();
+    m_feed.strPassword = answer->password.toStdString();
+    // Refused again, the download ends with the same status and the dialog comes back.
+    LoadFile();
+}
+
+void FeedOpener::LoadDownloadedFile() {
+    if (!m_feed.m_bFromTempFile) {
+        // The read marks of a subscription on display reach its cache file.
+        static_cast<void>(m_feed.m_cCurrentFeed.save());
+    }
+    const LoadedOutcome outcome = LoadedAddressOutcome(m_feed.m_cCurrentFeed.load(downloadPath()));
+    switch (outcome.action) {
+    case LoadedAction::ShowFeed:
+        m_feed.m_bUnsubscribed = true;
+        m_feed.m_bFromTempFile = true;
+        if (QAction* add = m_bars.action(kAddButton)) {
+            add->setEnabled(true);
+        }
+        m_list.FillItemList();
+        break;
+    case LoadedAction::OfferPage:
+        if (outcome.message) {
+            OfferPage(*outcome.message);
+        }
+        break;
+    case LoadedAction::ShowMessage:
+        Show(outcome.message, &m_window);
+        break;
+    }
+}
+
+void FeedOpener::OfferPage(const OpeningMessage& question) {
+    // Kept here: while a question is open, a later start may hand over another address.
+    const QString page = m_downloadedAddress;
+    const std::optional<std::string> html = ReadWholeFile(downloadPath());
+    const std::vector<FeedLink> links =
+        html ? FeedLinksInPage(*html, page.toStdString()) : std::vector<FeedLink>{};
+    if (const std::optional<FeedLink> chosen = ChooseFeedLink(links, &m_window)) {
+        m_window.txtURL()->setText(QString::fromStdString(chosen->url));
+        OpenAddressBoxText();
+        return;
+    }
+    if (ShowOpeningMessage(question, &m_window) == QMessageBox::Yes) {
+        m_window.WebBrowser1()->load(QUrl(page));
+    }
+}
+
+} // namespace tamsik

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+
+class QFileDialog;
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+
+namespace tamsik {
+
+class CommandBars;
+class CommandDispatch;
+class Downloader;
+class ItemList;
+class frmPrinc;
+struct FeedOnDisplay;
+struct OpeningMessage;
+
+// Opening a feed without subscribing to it: the address box `txtURL` (Enter, the clipboard taken
+// on focus), the open-file picture `Image1`, the download `dwlFeed` into tmp.xml with its
+// progress, its login retries and its messages, the feeds an HTML page announces, and the load
+// of tmp.xml into the feed on display, which the item list then shows.
+//
+// Registers the command "txtURL_Enter" (the Enter action, also run by the command line and by a
+// feed link accepted in the browser pane). The widgets and the "ajouter" and "send_mail" buttons
+// belong to the main window; this object owns the download and the file dialog and is a child of
+// the main window. `bars`, `dispatch`, `feed` and `list` outlive it.
+class FeedOpener : public QObject {
+    Q_OBJECT
+public:
+    FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
+               ItemList& list, std::filesystem::path dataDirectory);
+    ~FeedOpener() override;
+
+    // What Enter in the address box does: an address (or feed: text) is downloaded with
+    // LoadFile, a file path is copied over tmp.xml and shown.
+    void OpenAddressBoxText();
+    // Downloads the address in the box into tmp.xml and shows it when it is a feed. Also run by
+    // the login dialog's OK and by the feed search.
+    void LoadFile();
+
+    Downloader* dwlFeed() const { return m_dwlFeed; }
+    // tmp.xml in the data directory.
+    std::filesystem::path downloadPath() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool txtURL_KeyDown(const QKeyEvent& event);
+    void txtURL_GotFocus(const QFocusEvent& event);
+    bool Image1_Click(const QMouseEvent& event);
+    void OpenFile(const std::filesystem::path& file);
+    void DeleteDownloadTarget();
+    void dwlFeed_DownloadComplete(int status);
+    void dwlFeed_DownloadProgress(double progress);
+    void AskCredentials();
+    void LoadDownloadedFile();
+    void OfferPage(const OpeningMessage& question);
+
+    frmPrinc& m_window;
+    CommandBars& m_bars;
+    CommandDispatch& m_dispatch;
+    FeedOnDisplay& m_feed;
+    ItemList& m_list;
+    std::filesystem::path m_dataDirectory;
+    Downloader* m_dwlFeed = nullptr;
+    QFileDialog* m_dlgPrinc = nullptr;
+    // What the running or last download fetched: the box's text after the rules for feed: links.
+    QString m_downloadedAddress;
+};
+
+} // namespace tamsik
