@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct CommandLineRow {
     std::vector<std::string> arguments;
     std::string expected;
 };
+
+// Named in the test's own name; printed as its arguments, not as the bytes of the row.
+void PrintTo(const CommandLineRow& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.arguments);
+}
 
 class CommandLineTextTest : public ::testing::TestWithParam<CommandLineRow> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
@@ -74,6 +75,11 @@ struct LoadCase {
     std::string file;
     std::function<void(const Settings&)> check;
 };
+
+// The row's name is in the test's name; its file is what it shows.
+void PrintTo(const LoadCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.file);
+}
 
 class ParamsLoading : public ParamsFileTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -182,6 +188,10 @@ struct BrokenCase {
     const char* name;
     std::string file;
 };
+
+void PrintTo(const BrokenCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.file);
+}
 
 class ParamsLoadFailure : public ParamsFileTest, public ::testing::WithParamInterface<BrokenCase> {};
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,10 @@ struct FileNameCase {
     const char* fileName;
 };
 
+void PrintTo(const FileNameCase& row, std::ostream* out) {
+    *out << '"' << row.url << "\" gives \"" << row.fileName << '"';
+}
+
 class FileNameFromURLTable : public ::testing::TestWithParam<FileNameCase> {};
 
 TEST_P(FileNameFromURLTable, IsThePartAfterTheLastSlash) {
@@ -345,6 +350,10 @@ struct ByteSizeCase {
     std::int32_t bytes;
     const char* text;
 };
+
+void PrintTo(const ByteSizeCase& row, std::ostream* out) {
+    *out << row.bytes << " gives \"" << row.text << '"';
+}
 
 class FormatByteSizeTable : public ::testing::TestWithParam<ByteSizeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "subscriptions/core/FeedFixtures.h"
 #include "support/core/TemporaryDirectory.h"
@@ -212,6 +213,10 @@ struct StatusCase {
     std::string bytes;
     std::int32_t status;
 };
+
+void PrintTo(const StatusCase& row, std::ostream* out) {
+    *out << ::testing::PrintToString(row.bytes) << " loads with status " << row.status;
+}
 
 class FeedLoadStatus : public ::testing::TestWithParam<StatusCase> {};
 
