@@ -20,6 +20,7 @@
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/ui/FeedOpener.h"
+#include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/DataDirectory.h"
 #include "support/ui/FilePaths.h"
 
@@ -108,7 +109,12 @@ void Application::LoadMainWindow() {
     m_feedOpener = new FeedOpener(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
                                   m_dataDirectory);
 
+    m_subscriptionTree =
+        new SubscriptionTree(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
+                             *m_browserPane, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
+
     m_browserPane->ShowHomePage();
+    m_subscriptionTree->LoadTree();
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
     m_tray->SetTrayIcon(true);
@@ -166,6 +172,8 @@ void Application::ShutdownApp() {
                     : static_cast<std::int16_t>(std::min(list->columnWidth(index), 32767));
         }
     }
+    // The intervals, cache periods, credentials, last updates and open folders of the run.
+    static_cast<void>(m_subscriptionTree->SaveTreeState());
     if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {
         ShowSettingsWriteFailure();
     }

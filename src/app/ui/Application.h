@@ -11,6 +11,7 @@
 #include "app/ui/SingleInstance.h"
 #include "subscriptions/core/FeedOnDisplay.h"
 #include "support/core/InstallationSettings.h"
+#include "support/core/clsDES.h"
 
 namespace tamsik {
 
@@ -19,6 +20,7 @@ class CommandBars;
 class FeedOpener;
 class ItemList;
 class MainWindowTray;
+class SubscriptionTree;
 class frmPrinc;
 
 // The program from start-up to shutdown. It owns the settings, the command dispatch and the main
@@ -46,6 +48,7 @@ public:
     ItemList* itemList() const { return m_itemList; }
     BrowserPane* browserPane() const { return m_browserPane; }
     FeedOpener* feedOpener() const { return m_feedOpener; }
+    SubscriptionTree* subscriptionTree() const { return m_subscriptionTree; }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
@@ -66,12 +69,14 @@ private:
     CommandDispatch m_dispatch;
     SingleInstance m_singleInstance; // outlives the main window
     FeedOnDisplay m_feedOnDisplay;   // outlives the panes that show it
+    clsDES m_DESCrypt;               // the one cipher of stored passwords
     std::unique_ptr<frmPrinc> m_frmPrinc;
     // Owned by the main window.
     CommandBars* m_commandBars = nullptr;
     BrowserPane* m_browserPane = nullptr;
     ItemList* m_itemList = nullptr;
     FeedOpener* m_feedOpener = nullptr;
+    SubscriptionTree* m_subscriptionTree = nullptr;
     std::unique_ptr<MainWindowTray> m_tray;
     QString m_helpFile;
 };

@@ -105,7 +105,7 @@ void frmPrinc::buildBands() {
 }
 
 void frmPrinc::buildPanes() {
-    m_tvwFavoris = new QTreeWidget;
+    m_tvwFavoris = new FavoritesTree;
     m_tvwFavoris->setObjectName("tvwFavoris");
     m_tvwFavoris->setHeaderHidden(true);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/RebarLayout.h"
+#include "subscriptions/ui/FavoritesTree.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +42,7 @@ public:
     QLineEdit* txtURL() const { return m_txtURL; }
     QLabel* Image1() const { return m_Image1; }
 
-    QTreeWidget* tvwFavoris() const { return m_tvwFavoris; }
+    FavoritesTree* tvwFavoris() const { return m_tvwFavoris; }
     QTreeWidget* lvwItems() const { return m_lvwItems; }
     QWebEngineView* WebBrowser1() const { return m_WebBrowser1; }
     QStatusBar* stabPrinc() const { return m_stabPrinc; }
@@ -86,7 +87,7 @@ private:
     QLineEdit* m_txtURL = nullptr;
     QLabel* m_Image1 = nullptr;
     PaneArea* m_panes = nullptr;
-    QTreeWidget* m_tvwFavoris = nullptr;
+    FavoritesTree* m_tvwFavoris = nullptr;
     QTreeWidget* m_lvwItems = nullptr;
     QWebEngineView* m_WebBrowser1 = nullptr;
     QStatusBar* m_stabPrinc = nullptr;

@@ -183,6 +183,15 @@ bool FeedDocument::save() const {
     return !bytes.empty() && WriteWholeFileForOwner(m_path, bytes);
 }
 
+void FeedDocument::release() {
+    m_items.clear();
+    m_doc.reset();
+    m_path.clear();
+    m_format = FeedFormat::Rss20;
+    m_channel = ParsedChannel{};
+    m_extensions = FeedExtensions{};
+}
+
 bool FeedDocument::isLoaded() const {
     return m_doc != nullptr;
 }

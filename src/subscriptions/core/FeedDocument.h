@@ -68,6 +68,9 @@ public:
     // Writes the document, item state included, whole to the path it came from. True when
     // there is nothing to save.
     [[nodiscard]] bool save() const;
+    // Lets the document go unsaved, as if nothing had been loaded: for a feed whose file was
+    // deleted, which a later save must not bring back.
+    void release();
     bool isLoaded() const;
     const std::filesystem::path& path() const { return m_path; }
 

@@ -4,13 +4,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/ui/Application.h"
-#include "app/ui/frmPrinc.h"
-#include "support/ui/MessageBoxAnswerer.h"
+#include <QAction>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "app/ui/Application.h"
+#include "app/ui/CommandBars.h"
+#include "app/ui/frmPrinc.h"
+#include "support/ui/LoopbackHttpServer.h"
+#include "support/ui/MessageBoxAnswerer.h"
+
 using tamsik::Application;
+using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
 
 namespace {
@@ -157,6 +163,39 @@ private slots:
         QVERIFY(application.Main());
         QVERIFY(application.mainWindow()->isMinimized() || !application.mainWindow()->isVisible());
         application.mainWindow()->close();
+    }
+
+    void aFeedSubscribedFromAnAddressIsInTheTreeAfterARestart() {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.handle("/flux.xml", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<rss version=\"2.0\"><channel><title>Mon flux</title><ttl>30</ttl>"
+                                 "<item><title>Un</title></item></channel></rss>",
+                                 "application/rss+xml");
+        });
+        {
+            Application first(QCoreApplication::applicationDirPath());
+            QVERIFY(first.Main());
+            first.mainWindow()->txtURL()->setText(server.url("/flux.xml"));
+            first.dispatch().dispatch(QStringLiteral("txtURL_Enter"));
+            QTRY_VERIFY(first.commandBars()->action("ajouter")->isEnabled());
+            first.commandBars()->action("ajouter")->trigger();
+            first.mainWindow()->close();
+        }
+        const QByteArray feeds = ReadFile(dataFile("feeds.xml"));
+        QVERIFY2(feeds.contains("<feed name=\"Mon flux\" url=\"" + server.url("/flux.xml").toUtf8() +
+                                "\" key=\"1\" ttl=\"30\" cache=\"-7\" lastupdate=\""),
+                 feeds.constData());
+        QVERIFY(ReadFile(dataFile("feeds/1.xml")).contains("<title>Un</title>"));
+
+        Application second(QCoreApplication::applicationDirPath());
+        QVERIFY(second.Main());
+        const QTreeWidget* tree = second.mainWindow()->tvwFavoris();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris"));
+        QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux"));
+        second.mainWindow()->close();
     }
 
     void anUnreadableSettingsFileEndsTheProgramWithTheLoadFailureBox() {

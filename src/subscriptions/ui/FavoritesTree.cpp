@@ -1,0 +1,201 @@
+#include "subscriptions/ui/FavoritesTree.h"
+
+#include <cstddef>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace tamsik {
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kPictureRole = Qt::UserRole + 1;
+constexpr int kUrlRole = Qt::UserRole + 2;
+
+// A folder opens after the dragged subscription has hovered over it this long.
+constexpr int kAutoExpandDelayMs = 700;
+
+constexpr std::size_t IconIndex(ListPicture picture) {
+    switch (picture) {
+    case ListPicture::Folder:
+        return 0;
+    case ListPicture::Subscription:
+        return 1;
+    case ListPicture::SubscriptionUpdating:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+QByteArray DragPayload(const QString& key) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + key.toUtf8();
+}
+
+// The key of a subscription dragged out of this program's tree, empty for anything else: a drag
+// from another program, or from another instance, whose keys mean other subscriptions.
+QString DraggedKey(const QMimeData* data) {
+    if (data == nullptr) {
+        return {};
+    }
+    const QByteArray payload = data->data(FavoritesTree::SubscriptionMimeType());
+    const qsizetype newline = payload.indexOf('\n');
+    if (newline < 0 || payload.left(newline) != QByteArray::number(QCoreApplication::applicationPid())) {
+        return {};
+    }
+    return QString::fromUtf8(payload.mid(newline + 1));
+}
+
+} // namespace
+
+FavoritesTree::FavoritesTree(QWidget* parent)
+    : QTreeWidget(parent)
+    , m_icons{Pictures::list(ListPicture::Folder), Pictures::list(ListPicture::Subscription),
+              Pictures::list(ListPicture::SubscriptionUpdating), Pictures::list(ListPicture::TreeRoot)} {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setAutoExpandDelay(kAutoExpandDelayMs);
+}
+
+FavoritesTree::~FavoritesTree() = default;
+
+QTreeWidgetItem* FavoritesTree::NewNode(ListPicture picture, const QString& key, const QString& text,
+                                        const QString& url) const {
+    auto* node = new QTreeWidgetItem(QStringList{text});
+    node->setData(0, kKeyRole, key);
+    if (!url.isEmpty()) {
+        node->setData(0, kUrlRole, url);
+    }
+    SetNodePicture(node, picture);
+    return node;
+}
+
+void FavoritesTree::SetNodePicture(QTreeWidgetItem* node, ListPicture picture) const {
+    node->setData(0, kPictureRole, static_cast<int>(picture));
+    node->setIcon(0, m_icons[IconIndex(picture)]);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (picture == ListPicture::Subscription) {
+        flags |= Qt::ItemIsDragEnabled;
+    } else if (picture == ListPicture::Folder || picture == ListPicture::TreeRoot) {
+        flags |= Qt::ItemIsDropEnabled;
+    }
+    // A subscription takes no drop "on" it: the drop indicator then shows above or below it.
+    node->setFlags(flags);
+}
+
+QString FavoritesTree::NodeKey(const QTreeWidgetItem* node) {
+    return node == nullptr ? QString() : node->data(0, kKeyRole).toString();
+}
+
+QString FavoritesTree::NodeUrl(const QTreeWidgetItem* node) {
+    return node == nullptr ? QString() : node->data(0, kUrlRole).toString();
+}
+
+bool FavoritesTree::IsNode(const QTreeWidgetItem* node, ListPicture picture) {
+    return node != nullptr && node->data(0, kPictureRole).toInt() == static_cast<int>(picture);
+}
+
+const QString& FavoritesTree::SubscriptionMimeType() {
+    static const QString type = QStringLiteral("application/x-tamsik-subscription");
+    return type;
+}
+
+void FavoritesTree::mousePressEvent(QMouseEvent* event) {
+    m_cDragNode = indexAt(event->position().toPoint());
+    // A right click leaves the selection to the handler of nodeRightClicked.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void FavoritesTree::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        return;
+    }
+    if (QTreeWidgetItem* node = itemAt(event->pos())) {
+        emit nodeRightClicked(node);
+    }
+}
+
+void FavoritesTree::keyPressEvent(QKeyEvent* event) {
+    const QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && currentItem() != nullptr && currentItem() != before) {
+        emit arrowKeyMoved(currentItem());
+    }
+}
+
+QMimeData* FavoritesTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    QMimeData* dragged = QTreeWidget::mimeData(items);
+    if (dragged != nullptr && items.size() == 1 && IsNode(items.first(), ListPicture::Subscription)) {
+        dragged->setData(SubscriptionMimeType(), DragPayload(NodeKey(items.first())));
+    }
+    return dragged;
+}
+
+void FavoritesTree::startDrag(Qt::DropActions supportedActions) {
+    QTreeWidgetItem* node = itemFromIndex(m_cDragNode);
+    if (node == nullptr || !IsNode(node, ListPicture::Subscription) || !(supportedActions & Qt::MoveAction)) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({node}));
+    drag->setPixmap(node->icon(0).pixmap(iconSize().isValid() ? iconSize() : QSize(16, 16)));
+    // Whatever the drop did, the node was moved by the drop's handler, never by the view.
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void FavoritesTree::dragEnterEvent(QDragEnterEvent* event) {
+    // A drag is taken for what it carries: a subscription of this tree, in this process.
+    if (DraggedKey(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QTreeWidget::dragEnterEvent(event);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void FavoritesTree::dropEvent(QDropEvent* event) {
+    const QString draggedKey = DraggedKey(event->mimeData());
+    if (draggedKey.isEmpty()) {
+        event->ignore();
+    } else {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        const QPoint position = event->position().toPoint();
+        QTreeWidgetItem* target = itemAt(position);
+        const bool above = target != nullptr && position.y() < visualItemRect(target).center().y();
+        const QPersistentModelIndex targetIndex(target != nullptr ? indexFromItem(target) : QModelIndex());
+        // Reported from the event loop once the drag has ended, since the handler may show a
+        // message box. A target deleted meanwhile takes the drop with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, draggedKey, targetIndex, hadTarget = target != nullptr, above] {
+                QTreeWidgetItem* stillThere = itemFromIndex(targetIndex);
+                if (hadTarget && stillThere == nullptr) {
+                    return;
+                }
+                emit nodeDropped(draggedKey, stillThere, above);
+            },
+            Qt::QueuedConnection);
+    }
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
+
+} // namespace tamsik

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+
+#include <QIcon>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QTreeWidget>
+
+#include "app/ui/Pictures.h"
+
+class QContextMenuEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+
+namespace tamsik {
+
+// The tree control `tvwFavoris`: the root "Favoris", folders and subscriptions as nodes, each
+// carrying its feed key, its picture (which is also its kind: folder, subscription, subscription
+// being updated, root) and, for a subscription, its address. It turns mouse and key input into
+// the events the subscription tree handles and leaves every change of the nodes to it: a drop
+// only reports where a subscription was dropped, since the node may move only together with its
+// element in feeds.xml.
+//
+// Only subscriptions can be dragged, and only within the tree. The nodes belong to the tree; the
+// main window owns the tree.
+class FavoritesTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FavoritesTree(QWidget* parent = nullptr);
+    ~FavoritesTree() override;
+
+    // A node with its key, text, picture and address (the tag of a subscription), not yet in
+    // the tree.
+    QTreeWidgetItem* NewNode(ListPicture picture, const QString& key, const QString& text,
+                             const QString& url = {}) const;
+    // The picture changes the node's kind: its icon and whether it can be dragged follow.
+    void SetNodePicture(QTreeWidgetItem* node, ListPicture picture) const;
+
+    static QString NodeKey(const QTreeWidgetItem* node);
+    static QString NodeUrl(const QTreeWidgetItem* node);
+    // False for no node.
+    static bool IsNode(const QTreeWidgetItem* node, ListPicture picture);
+
+    // The mime type of a dragged subscription; its data names this process and the node's key.
+    static const QString& SubscriptionMimeType();
+
+signals:
+    // A right click on a node. Unlike a left click it leaves the selection as it was, so that
+    // the handler can tell whether another node was chosen.
+    void nodeRightClicked(QTreeWidgetItem* node);
+    // Up or Down moved the selection to `node`.
+    void arrowKeyMoved(QTreeWidgetItem* node);
+    // The subscription `draggedKey` was dropped on `target` (null over empty space), in its upper
+    // half when `above` is true. Reported once the drop is over.
+    void nodeDropped(const QString& draggedKey, QTreeWidgetItem* target, bool above);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    std::array<QIcon, 4> m_icons; // folder, subscription, subscription being updated, root
+    // The node under the mouse at the last button press: the one a drag takes along.
+    QPersistentModelIndex m_cDragNode;
+};
+
+} // namespace tamsik

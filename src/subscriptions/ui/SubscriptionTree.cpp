@@ -1,0 +1,556 @@
+#include "subscriptions/ui/SubscriptionTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "app/ui/CommandBars.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/frmPrinc.h"
+#include "reading/core/modTimeZone.h"
+#include "reading/ui/BrowserPane.h"
+#include "reading/ui/ItemList.h"
+#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/core/SubscriptionCacheFile.h"
+#include "subscriptions/core/SubscriptionFile.h"
+#include "subscriptions/core/SubscriptionNew.h"
+#include "subscriptions/core/SubscriptionTreeState.h"
+#include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/PropertiesCommand.h"
+#include "support/ui/FilePaths.h"
+
+namespace tamsik {
+namespace {
+
+using subscription_file::kRootKey;
+
+const QString kRefreshButton = QStringLiteral("actualiser");
+const QString kDeleteButton = QStringLiteral("supprimer");
+const QString kPropertiesButton = QStringLiteral("proprietes");
+const QString kAddButton = QStringLiteral("ajouter");
+const QString kSendMailButton = QStringLiteral("send_mail");
+const QString kTreePopUp = QStringLiteral("mnuTreeView");
+const QString kRefreshItem = QStringLiteral("mnuRafraichir");
+const QString kDeleteItem = QStringLiteral("mnuSupprimer");
+const QString kPropertiesItem = QStringLiteral("mnuProprietes");
+const QString kNewFolderItem = QStringLiteral("mnuNouveauDossier");
+
+// The pop-up opens a little off the cursor, so that the first item is not under it.
+const QPoint kPopUpOffset(5, 5);
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    // File and node names are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool IsSubscription(const QTreeWidgetItem* node) {
+    return FavoritesTree::IsNode(node, ListPicture::Subscription);
+}
+
+// A subscription being updated still belongs to its folder: it chooses a parent, and goes with
+// its folder, as any subscription does.
+bool IsAnySubscription(const QTreeWidgetItem* node) {
+    return IsSubscription(node) || FavoritesTree::IsNode(node, ListPicture::SubscriptionUpdating);
+}
+
+bool IsFolder(const QTreeWidgetItem* node) {
+    return FavoritesTree::IsNode(node, ListPicture::Folder);
+}
+
+std::string KeyOf(const QTreeWidgetItem* node) {
+    return FavoritesTree::NodeKey(node).toStdString();
+}
+
+// The subscriptions under `node`, at any depth.
+void CollectSubscriptionKeys(const QTreeWidgetItem* node, std::vector<std::string>& keys) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        if (IsAnySubscription(child)) {
+            keys.push_back(KeyOf(child));
+        } else {
+            CollectSubscriptionKeys(child, keys);
+        }
+    }
+}
+
+} // namespace
+
+SubscriptionTree::SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
+                                   FeedOnDisplay& feed, ItemList& list, BrowserPane& browser,
+                                   std::filesystem::path dataDirectory, std::string passwordKeyPrefix,
+                                   clsDES& DESCrypt)
+    : QObject(&window)
+    , m_window(window)
+    , m_bars(bars)
+    , m_dispatch(dispatch)
+    , m_feed(feed)
+    , m_list(list)
+    , m_browser(browser)
+    , m_dataDirectory(std::move(dataDirectory))
+    , m_passwordKeyPrefix(std::move(passwordKeyPrefix))
+    , m_DESCrypt(DESCrypt)
+    , m_tree(*window.tvwFavoris()) {
+    setObjectName(QStringLiteral("SubscriptionTree"));
+    connect(&m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* node, int) { tvwFavoris_NodeClick(node); });
+    connect(&m_tree, &FavoritesTree::nodeRightClicked, this, &SubscriptionTree::tvwFavoris_NodeRightClick);
+    connect(&m_tree, &FavoritesTree::arrowKeyMoved, this, &SubscriptionTree::tvwFavoris_ArrowKeyMoved);
+    connect(&m_tree, &FavoritesTree::nodeDropped, this, &SubscriptionTree::tvwFavoris_NodeDropped);
+
+    m_dispatch.on(kAddButton, [this] { AddFeed(); });
+    m_dispatch.on(kDeleteButton, [this] { DeleteNode(selectedNode()); });
+    m_dispatch.on(kDeleteItem, [this] { DeleteNode(selectedNode()); });
+    m_dispatch.on(kNewFolderItem, [this] { NewFolder(selectedNode()); });
+    m_dispatch.on(kPropertiesButton, [this] { ShowProperties(); });
+    m_dispatch.on(kPropertiesItem, [this] { ShowProperties(); });
+}
+
+SubscriptionTree::~SubscriptionTree() {
+    for (const QString& key :
+         {kAddButton, kDeleteButton, kDeleteItem, kNewFolderItem, kPropertiesButton, kPropertiesItem}) {
+        m_dispatch.on(key, {});
+    }
+}
+
+std::filesystem::path SubscriptionTree::feedsXml() const {
+    return m_dataDirectory / "feeds.xml";
+}
+
+QTreeWidgetItem* SubscriptionTree::selectedNode() const {
+    const QList<QTreeWidgetItem*> selected = m_tree.selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// --- Loading and saving -------------------------------------------------------------------------
+
+void SubscriptionTree::LoadTree() {
+    m_tree.clear();
+    m_tables = {};
+    m_dicNodes.clear();
+    m_keys = {};
+
+    const std::optional<SubscriptionFileContent> content =
+        LoadSubscriptionFile(feedsXml(), modTimeZone::LocalNow());
+    m_fileUnusable = !content;
+    m_root = m_tree.NewNode(ListPicture::TreeRoot, Text(std::string(kRootKey)), QStringLiteral("Favoris"));
+    if (content) {
+        AddTreeNodes(content->nodes, m_root);
+    }
+    // Built whole before it enters the tree, so that a large tree is laid out once.
+    m_tree.addTopLevelItem(m_root);
+    if (content) {
+        ShowOpenStates(content->nodes, m_root);
+        m_root->setExpanded(content->rootExpanded);
+        EnterLoadedTree(*content, m_tables, m_keys);
+    }
+    m_tree.scrollToItem(m_root);
+    if (m_fileUnusable) {
+        WarnUnusableFile();
+    }
+}
+
+void SubscriptionTree::AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent) {
+    for (const SubscriptionNode& node : nodes) {
+        if (node.isFolder()) {
+            QTreeWidgetItem* folder = m_tree.NewNode(ListPicture::Folder, Text(node.key), Text(node.name));
+            parent->addChild(folder);
+            AddTreeNodes(node.children, folder);
+        } else {
+            QTreeWidgetItem* subscription = m_tree.NewNode(ListPicture::Subscription, Text(node.key),
+                                                           Text(node.name), Text(node.settings.url));
+            parent->addChild(subscription);
+            m_dicNodes.Set(node.key, subscription);
+        }
+    }
+}
+
+void SubscriptionTree::ShowOpenStates(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent) {
+    for (int i = 0; i < parent->childCount() && static_cast<std::size_t>(i) < nodes.size(); ++i) {
+        const SubscriptionNode& node = nodes[static_cast<std::size_t>(i)];
+        if (node.isFolder()) {
+            ShowOpenStates(node.children, parent->child(i));
+            parent->child(i)->setExpanded(node.expanded);
+        }
+    }
+}
+
+SubscriptionEdit SubscriptionTree::SaveTreeState() {
+    if (m_fileUnusable) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    FolderOpenStates openFolders;
+    std::vector<const QTreeWidgetItem*> pending{m_root};
+    while (!pending.empty()) {
+        const QTreeWidgetItem* node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->childCount(); ++i) {
+            const QTreeWidgetItem* child = node->child(i);
+            if (IsFolder(child)) {
+                openFolders.emplace(KeyOf(child), child->isExpanded());
+                pending.push_back(child);
+            }
+        }
+    }
+    return tamsik::SaveTreeState(feedsXml(), openFolders, m_tables);
+}
+
+bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
+    QTreeWidgetItem* const* node = m_dicNodes.Find(key);
+    if (node == nullptr) {
+        return false;
+    }
+    m_tree.SetNodePicture(*node, updating ? ListPicture::SubscriptionUpdating : ListPicture::Subscription);
+    return true;
+}
+
+// --- Tree events --------------------------------------------------------------------------------
+
+void SubscriptionTree::SetToolbarButtons(QTreeWidgetItem* node) {
+    for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton, kAddButton}) {
+        m_bars.action(key)->setEnabled(false);
+    }
+    if (IsSubscription(node)) {
+        for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton}) {
+            m_bars.action(key)->setEnabled(true);
+        }
+    } else if (IsFolder(node)) {
+        m_bars.action(kDeleteButton)->setEnabled(true);
+    }
+}
+
+void SubscriptionTree::ShowHomePageAndEmptyList() {
+    m_browser.ShowHomePage();
+    m_window.lvwItems()->clear();
+}
+
+void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
+    SetToolbarButtons(node);
+    if (IsSubscription(node)) {
+        m_feed.m_bFromTempFile = false;
+        m_bars.action(kSendMailButton)->setEnabled(false);
+        ShowFeed(node);
+    } else if (IsFolder(node)) {
+        // The feed on display stays loaded: its read marks are saved when another one is shown.
+        ShowHomePageAndEmptyList();
+        m_bars.action(kSendMailButton)->setEnabled(false);
+    }
+}
+
+void SubscriptionTree::tvwFavoris_NodeRightClick(QTreeWidgetItem* node) {
+    SetToolbarButtons(node);
+    for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
+        m_bars.action(key)->setEnabled(false);
+    }
+    if (IsSubscription(node)) {
+        for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
+            m_bars.action(key)->setEnabled(true);
+        }
+    } else if (IsFolder(node)) {
+        m_bars.action(kDeleteItem)->setEnabled(true);
+    }
+    m_bars.action(kNewFolderItem)->setEnabled(true);
+
+    if (FavoritesTree::NodeKey(node) != FavoritesTree::NodeKey(selectedNode())) {
+        m_feed.m_bFromTempFile = false;
+        ShowFeed(node);
+        m_tree.setCurrentItem(node);
+    }
+    m_bars.menu(kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
+}
+
+void SubscriptionTree::tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node) {
+    m_feed.m_bFromTempFile = false;
+    ShowFeed(node);
+}
+
+void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
+    if (!IsSubscription(node)) {
+        return;
+    }
+    FeedDocument& current = m_feed.m_cCurrentFeed;
+    if (current.isLoaded()) {
+        // Read marks reach the file of the feed leaving the display; nothing to report here.
+        static_cast<void>(current.save());
+    }
+    if (current.load(CacheFilePath(m_dataDirectory, KeyOf(node))) == feed_load::kLoaded) {
+        m_feed.m_bUnsubscribed = false;
+        m_bars.action(kAddButton)->setEnabled(false);
+        m_list.FillItemList();
+        return;
+    }
+    // A missing cache file also ends here; the subscription's next update writes it again.
+    ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                QStringLiteral("Erreur lors du chargement du canal RSS"));
+}
+
+void SubscriptionTree::ShowProperties() {
+    std::optional<SelectedSubscription> selected;
+    if (QTreeWidgetItem* node = selectedNode(); IsAnySubscription(node)) {
+        const std::string key = KeyOf(node);
+        selected = SelectedSubscription{key, FavoritesTree::NodeUrl(node).toStdString(),
+                                        CacheFilePath(m_dataDirectory, key)};
+    }
+    tamsik::ShowProperties(m_window, m_feed, m_window.txtURL()->text(), selected, m_tables, m_DESCrypt,
+                           m_passwordKeyPrefix);
+}
+
+// --- Messages -----------------------------------------------------------------------------------
+
+QString SubscriptionTree::ShownFeedsXml() const {
+    return QDir::toNativeSeparators(ToQString(feedsXml()));
+}
+
+void SubscriptionTree::WarnUnusableFile() const {
+    ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                QStringLiteral("Le fichier des abonnements %1 est illisible ; il n'a pas été modifié.")
+                    .arg(ShownFeedsXml()));
+}
+
+bool SubscriptionTree::EditsRefused() const {
+    if (m_fileUnusable) {
+        WarnUnusableFile();
+    }
+    return m_fileUnusable;
+}
+
+bool SubscriptionTree::KeyAvailable() const {
+    if (m_keys.NextKey() > 0) {
+        return true;
+    }
+    ShowMessage(&m_window, QMessageBox::Information, QStringLiteral("Information"),
+                QStringLiteral("Le nombre maximal de dossiers et d'abonnements est atteint."));
+    return false;
+}
+
+bool SubscriptionTree::Written(SubscriptionEdit edit, const QString& nodeName, std::string_view key) {
+    switch (edit) {
+    case SubscriptionEdit::Written:
+        return true;
+    case SubscriptionEdit::Unchanged:
+        return false;
+    case SubscriptionEdit::FileUnusable:
+        WarnUnusableFile();
+        return false;
+    case SubscriptionEdit::NodeMissing:
+        ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                    QStringLiteral("« %1 » est introuvable dans le fichier des abonnements %2 ; "
+                                   "il n'a pas été modifié.")
+                        .arg(nodeName, ShownFeedsXml()));
+        return false;
+    case SubscriptionEdit::KeyUnavailable:
+        // Another program put this key into the file meanwhile: the next attempt takes another one.
+        if (const std::optional<std::int16_t> taken = ParseFeedKey(key)) {
+            m_keys.Reserve(*taken);
+        }
+        ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                    QStringLiteral("La clé %1 est déjà utilisée dans le fichier des abonnements %2 ; "
+                                   "il n'a pas été modifié.")
+                        .arg(Text(std::string(key)), ShownFeedsXml()));
+        return false;
+    case SubscriptionEdit::WriteFailed:
+        ShowMessage(&m_window, QMessageBox::Critical, QStringLiteral("Erreur"),
+                    QStringLiteral("Impossible d'enregistrer le fichier des abonnements %1 ; "
+                                   "il n'a pas été modifié.")
+                        .arg(ShownFeedsXml()));
+        return false;
+    }
+    return false;
+}
+
+// --- Subscribing --------------------------------------------------------------------------------
+
+void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url) {
+    if (document == nullptr && !m_feed.m_bUnsubscribed) {
+        return;
+    }
+    if (EditsRefused() || !KeyAvailable()) {
+        return;
+    }
+    const FeedDocument& subscribed = document != nullptr ? *document : m_feed.m_cCurrentFeed;
+    QTreeWidgetItem* selected = selectedNode();
+    QTreeWidgetItem* parent = IsFolder(selected) ? selected
+                              : IsAnySubscription(selected) && selected->parent() != nullptr
+                                  ? selected->parent()
+                                  : m_root;
+    const std::int16_t key = m_keys.NextKey();
+    FeedToSubscribe feed{FeedKeyText(key),
+                         subscribed.title(),
+                         (url.isEmpty() ? m_window.txtURL()->text() : url).toStdString(),
+                         subscribed.ttl(),
+                         {},
+                         {}};
+    // The login belongs to the address just opened; a feed the import wizard downloaded never had one.
+    if (document == nullptr) {
+        feed.username = m_feed.strUsername;
+        feed.password = m_feed.strPassword;
+    }
+    const SubscriptionNode subscription =
+        NewSubscriptionNode(feed, modTimeZone::LocalNow(), m_DESCrypt, m_passwordKeyPrefix);
+    if (!Written(AddFeedElement(feedsXml(), KeyOf(parent), subscription), parent->text(0), feed.key)) {
+        return;
+    }
+
+    QTreeWidgetItem* node =
+        m_tree.NewNode(ListPicture::Subscription, Text(feed.key), Text(feed.title), Text(feed.url));
+    parent->addChild(node);
+    parent->setExpanded(true);
+    m_tables.Enter(subscription);
+    m_dicNodes.Set(feed.key, node);
+    if (!CopyIntoCacheFile(m_dataDirectory / "tmp.xml", m_dataDirectory, feed.key)) {
+        ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                    QStringLiteral("Le fichier %1 n'a pas pu être créé ; la prochaine mise à jour de "
+                                   "l'abonnement le créera.")
+                        .arg(QDir::toNativeSeparators(ToQString(CacheFilePath(m_dataDirectory, feed.key)))));
+    }
+    m_keys.Reserve(key);
+}
+
+// --- Tree editing -------------------------------------------------------------------------------
+
+void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
+    if (IsFolder(node)) {
+        if (EditsRefused()) {
+            return;
+        }
+        QMessageBox question(
+            QMessageBox::Information, QStringLiteral("Supprimer dossier"),
+            QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?"),
+            QMessageBox::Yes | QMessageBox::No, &m_window);
+        if (question.exec() == QMessageBox::Yes && DeleteFolder(node)) {
+            delete node;
+        }
+    } else if (IsSubscription(node)) {
+        if (EditsRefused() || !DeleteFeed(KeyOf(node), node->text(0))) {
+            return;
+        }
+        delete node;
+        ShowHomePageAndEmptyList();
+    }
+}
+
+bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
+    const std::string key = KeyOf(node);
+    FolderRemoval removal = RemoveFolderElement(feedsXml(), key);
+    if (!Written(removal.result, node->text(0), key)) {
+        return false;
+    }
+    // What left the file and what leaves the tree are the same subscriptions, unless another
+    // program edited the file meanwhile; both go.
+    std::vector<std::string> keys = std::move(removal.subscriptionKeys);
+    CollectSubscriptionKeys(node, keys);
+    for (const std::string& subscription : keys) {
+        ForgetSubscription(subscription);
+    }
+    return true;
+}
+
+bool SubscriptionTree::DeleteFeed(const std::string& key, const QString& name) {
+    if (!Written(RemoveSubscriptionElement(feedsXml(), key), name, key)) {
+        return false;
+    }
+    ForgetSubscription(key);
+    return true;
+}
+
+// The key itself stays reserved until the program ends.
+void SubscriptionTree::ForgetSubscription(const std::string& key) {
+    // A cache file that cannot be deleted is left behind; the next subscription given this key
+    // after a restart replaces it.
+    // The feed on display may be the one deleted: its next save would bring the file back.
+    std::error_code error;
+    if (m_feed.m_cCurrentFeed.isLoaded() &&
+        std::filesystem::equivalent(m_feed.m_cCurrentFeed.path(), CacheFilePath(m_dataDirectory, key),
+                                    error)) {
+        m_feed.m_cCurrentFeed.release();
+    }
+    DeleteCacheFile(m_dataDirectory, key);
+    m_tables.Remove(key);
+    m_dicNodes.Remove(key);
+}
+
+void SubscriptionTree::NewFolder(QTreeWidgetItem* node) {
+    if (EditsRefused() || !KeyAvailable()) {
+        return;
+    }
+    QInputDialog prompt(&m_window);
+    prompt.setInputMode(QInputDialog::TextInput);
+    prompt.setWindowTitle(QStringLiteral("Nouveau dossier"));
+    prompt.setLabelText(QStringLiteral("Entrez un nom pour le nouveau dossier"));
+    prompt.setTextValue(QString());
+    if (prompt.exec() != QDialog::Accepted || prompt.textValue().isEmpty()) {
+        return;
+    }
+    const QString name = prompt.textValue();
+    QTreeWidgetItem* parent = node == nullptr                                        ? m_root
+                              : IsAnySubscription(node) && node->parent() != nullptr ? node->parent()
+                                                                                     : node;
+    const std::int16_t key = m_keys.NextKey();
+    const std::string keyText = FeedKeyText(key);
+    if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString()), parent->text(0),
+                 keyText)) {
+        return;
+    }
+    parent->addChild(m_tree.NewNode(ListPicture::Folder, Text(keyText), name));
+    parent->setExpanded(true);
+    m_keys.Reserve(key);
+}
+
+void SubscriptionTree::tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWidgetItem* target,
+                                              bool above) {
+    QTreeWidgetItem* const* found = m_dicNodes.Find(draggedKey.toStdString());
+    QTreeWidgetItem* dragged = found != nullptr ? *found : nullptr;
+    // Folders, the root and subscriptions being updated stay where they are.
+    if (target == nullptr || !IsSubscription(dragged) || FavoritesTree::NodeKey(target) == draggedKey) {
+        return;
+    }
+    if (EditsRefused()) {
+        return;
+    }
+    SubscriptionDrop drop;
+    QTreeWidgetItem* newParent = m_root;
+    if (IsSubscription(target) && target->parent() != nullptr) {
+        drop = {above ? DropPlace::BeforeSubscription : DropPlace::AfterSubscription, KeyOf(target)};
+        newParent = target->parent();
+    } else if (IsFolder(target)) {
+        drop = {DropPlace::IntoFolder, KeyOf(target)};
+        newParent = target;
+    }
+    const std::string key = draggedKey.toStdString();
+    if (!Written(MoveSubscriptionElement(feedsXml(), key, drop), dragged->text(0), key)) {
+        return;
+    }
+
+    const bool wasSelected = dragged->isSelected();
+    dragged->parent()->removeChild(dragged);
+    if (drop.place == DropPlace::BeforeSubscription || drop.place == DropPlace::AfterSubscription) {
+        const int at = newParent->indexOfChild(target);
+        newParent->insertChild(drop.place == DropPlace::BeforeSubscription ? at : at + 1, dragged);
+    } else {
+        newParent->addChild(dragged);
+    }
+    m_dicNodes.Set(key, dragged);
+    if (wasSelected) {
+        m_tree.setCurrentItem(dragged);
+    }
+}
+
+} // namespace tamsik

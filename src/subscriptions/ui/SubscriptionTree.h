@@ -1,0 +1,125 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "subscriptions/core/SubscriptionEdits.h"
+#include "subscriptions/core/SubscriptionKeys.h"
+#include "subscriptions/core/SubscriptionNode.h"
+#include "subscriptions/core/SubscriptionTable.h"
+#include "subscriptions/core/SubscriptionTables.h"
+
+class QTreeWidgetItem;
+
+namespace tamsik {
+
+class BrowserPane;
+class CommandBars;
+class CommandDispatch;
+class FavoritesTree;
+class FeedDocument;
+class ItemList;
+class clsDES;
+class frmPrinc;
+struct FeedOnDisplay;
+
+// The subscription tree: the folders and subscriptions of feeds.xml as the nodes of `tvwFavoris`,
+// the per-subscription tables and the key space, kept in step. It loads them at start and puts
+// their state back at shutdown; it subscribes, creates folders, deletes and moves, each change
+// written into feeds.xml at once, and shows the subscription chosen in the tree.
+//
+// A feeds.xml that cannot be read at start is never written during that run: the tree shows the
+// root alone and every edit warns instead, so the user's file waits to be repaired.
+//
+// Registers the commands "ajouter", "supprimer", "mnuSupprimer", "mnuNouveauDossier",
+// "proprietes" and "mnuProprietes", and empties them when destroyed. Owns the tables and the key
+// space; the nodes belong to the tree control, the control, buttons and menus to the main
+// window. This object is a child of the main window; `bars`, `dispatch`, `feed`, `list`,
+// `browser` and `DESCrypt` outlive it.
+class SubscriptionTree : public QObject {
+    Q_OBJECT
+public:
+    SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
+                     ItemList& list, BrowserPane& browser, std::filesystem::path dataDirectory,
+                     std::string passwordKeyPrefix, clsDES& DESCrypt);
+    ~SubscriptionTree() override;
+
+    // Builds the tree, the tables and the key space from feeds.xml; warns when it cannot be read.
+    void LoadTree();
+    // Writes the folders' open states and the tables into feeds.xml; nothing when the file could
+    // not be read at start. Shows nothing, since it runs at shutdown.
+    SubscriptionEdit SaveTreeState();
+
+    // Subscribes the feed on display (no document: the toolbar's "ajouter", after an address was
+    // opened) or `document` (the import wizard's, never with credentials), downloaded into tmp.xml
+    // from `url` (empty: the address box's text), at the end of the selected folder.
+    void AddFeed(const FeedDocument* document = nullptr, const QString& url = {});
+    // Loads a subscription's cache file into the feed on display and lists it.
+    void ShowFeed(QTreeWidgetItem* node);
+    void DeleteNode(QTreeWidgetItem* node);
+    void NewFolder(QTreeWidgetItem* node);
+    void ShowProperties();
+
+    FavoritesTree& tvwFavoris() const { return m_tree; }
+    QTreeWidgetItem* rootNode() const { return m_root; }
+    // The tree's selected node, or null.
+    QTreeWidgetItem* selectedNode() const;
+
+    SubscriptionTables& tables() { return m_tables; }
+    const SubscriptionTables& tables() const { return m_tables; }
+    // Each subscription's node, by key.
+    const SubscriptionTable<QTreeWidgetItem*>& dicNodes() const { return m_dicNodes; }
+    const SubscriptionKeys& keys() const { return m_keys; }
+    // Shows the subscription as being updated (true) or not; false for a key without a node.
+    bool setUpdating(std::string_view key, bool updating);
+
+    std::filesystem::path feedsXml() const;
+
+private:
+    void AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
+    // Once the nodes are in the tree, which a node must be in to open.
+    void ShowOpenStates(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
+
+    void tvwFavoris_NodeClick(QTreeWidgetItem* node);
+    void tvwFavoris_NodeRightClick(QTreeWidgetItem* node);
+    void tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node);
+    void tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWidgetItem* target, bool above);
+    void SetToolbarButtons(QTreeWidgetItem* node);
+    void ShowHomePageAndEmptyList();
+
+    bool DeleteFolder(QTreeWidgetItem* node);
+    bool DeleteFeed(const std::string& key, const QString& name);
+    void ForgetSubscription(const std::string& key);
+    QString ShownFeedsXml() const;
+    void WarnUnusableFile() const;
+    // An edit refused for an unreadable file at start; warns.
+    bool EditsRefused() const;
+    // False with a warning when the key space is used up.
+    bool KeyAvailable() const;
+    // Warns about an edit that was not written; true when it was.
+    bool Written(SubscriptionEdit edit, const QString& nodeName, std::string_view key);
+
+    frmPrinc& m_window;
+    CommandBars& m_bars;
+    CommandDispatch& m_dispatch;
+    FeedOnDisplay& m_feed;
+    ItemList& m_list;
+    BrowserPane& m_browser;
+    std::filesystem::path m_dataDirectory;
+    std::string m_passwordKeyPrefix;
+    clsDES& m_DESCrypt;
+    FavoritesTree& m_tree;
+
+    QTreeWidgetItem* m_root = nullptr;
+    SubscriptionTables m_tables;
+    SubscriptionTable<QTreeWidgetItem*> m_dicNodes;
+    SubscriptionKeys m_keys;
+    bool m_fileUnusable = false;
+};
+
+} // namespace tamsik

@@ -1,0 +1,480 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+
+#include "SubscriptionTreeWindow.h"
+#include "support/ui/MessageBoxAnswerer.h"
+
+using tamsik::test::DataDirectory;
+using tamsik::test::DialogAnswerer;
+using tamsik::test::FileLines;
+using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
+using tamsik::test::SeenMessageBox;
+using tamsik::test::TreeLines;
+using tamsik::test::TreeWindow;
+
+namespace {
+
+// The nested fixture's tree and file, one line per node.
+const QStringList kTree{
+    "Favoris #root root open",
+    "  Actualités #1 folder open",
+    "    Monde #2 feed http://monde.example/rss.xml",
+    "    Sport #3 folder closed",
+    "      Tennis #4 feed http://tennis.example/rss.xml",
+    "      Local #5 folder open",
+    "        Club #6 feed http://club.example/rss.xml",
+    "  Vide #7 folder closed",
+    "    Encore vide #8 folder closed",
+    "  Blog #10 feed http://blog.example/rss.xml",
+};
+const QStringList kFile{
+    "Actualités #1 dir visible=1",
+    "  Monde #2 feed http://monde.example/rss.xml",
+    "  Sport #3 dir visible=0",
+    "    Tennis #4 feed http://tennis.example/rss.xml",
+    "    Local #5 dir visible=1",
+    "      Club #6 feed http://club.example/rss.xml",
+    "Vide #7 dir visible=1",
+    "  Encore vide #8 dir visible=1",
+    "Blog #10 feed http://blog.example/rss.xml",
+};
+
+const QString kFolderQuestion =
+    QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?");
+
+QString Boxes(const QList<SeenMessageBox>& boxes) {
+    QStringList lines;
+    for (const SeenMessageBox& box : boxes) {
+        lines << QStringLiteral("%1 | %2 | %3").arg(box.title, box.text).arg(static_cast<int>(box.icon));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The lines with `line` put in after the line that starts with `after` (trimmed).
+QStringList Inserted(QStringList lines, const QString& after, const QString& line) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(after)) {
+            lines.insert(i + 1, line);
+            return lines;
+        }
+    }
+    return {QStringLiteral("<no line %1>").arg(after)};
+}
+
+// The lines without those that start with any of `removed` (trimmed).
+QStringList Without(QStringList lines, const QStringList& removed) {
+    lines.removeIf([&removed](const QString& line) {
+        return std::any_of(removed.begin(), removed.end(),
+                           [&line](const QString& start) { return line.trimmed().startsWith(start); });
+    });
+    return lines;
+}
+
+// The lines with the node `name` shown open.
+QStringList Opened(QStringList lines, const QString& name) {
+    for (QString& line : lines) {
+        if (line.trimmed().startsWith(name + QLatin1String(" #"))) {
+            line.replace(QLatin1String(" closed"), QLatin1String(" open"));
+        }
+    }
+    return lines;
+}
+
+QStringList Names(const QStringList& lines) {
+    QStringList names;
+    for (const QString& line : lines) {
+        names << line.left(line.indexOf(QLatin1String(" #")));
+    }
+    return names;
+}
+
+} // namespace
+
+class TreeEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        m_boxes.reset();
+        m_window.reset();
+        m_data.reset();
+    }
+
+    // --- New folder --------------------------------------------------------------------------
+
+    void aNewFolderGoesAtTheEndOfTheSelectedFolder_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("updating");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("treeLine");
+        QTest::addColumn<QString>("fileLine");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("nothing selected: top level") << QString() << false << "Blog"
+                                                     << "  Neuf #9 folder closed"
+                                                     << "Neuf #9 dir visible=1"
+                                                     << "Favoris";
+        QTest::newRow("root: top level") << "Favoris" << false << "Blog"
+                                         << "  Neuf #9 folder closed"
+                                         << "Neuf #9 dir visible=1"
+                                         << "Favoris";
+        QTest::newRow("folder: inside it") << "Sport" << false << "Club"
+                                           << "      Neuf #9 folder closed"
+                                           << "    Neuf #9 dir visible=1"
+                                           << "Sport";
+        QTest::newRow("subscription: its folder") << "Tennis" << false << "Club"
+                                                  << "      Neuf #9 folder closed"
+                                                  << "    Neuf #9 dir visible=1"
+                                                  << "Sport";
+        QTest::newRow("subscription being updated: its folder") << "Club" << true << "Club"
+                                                                << "        Neuf #9 folder closed"
+                                                                << "      Neuf #9 dir visible=1"
+                                                                << "Local";
+    }
+
+    void aNewFolderGoesAtTheEndOfTheSelectedFolder() {
+        QFETCH(QString, selected);
+        QFETCH(bool, updating);
+        QFETCH(QString, after);
+        QFETCH(QString, treeLine);
+        QFETCH(QString, fileLine);
+        QFETCH(QString, opened);
+        Start();
+        if (!selected.isEmpty()) {
+            tvw()->setCurrentItem(m_window->node(selected));
+        }
+        tree()->setUpdating("6", updating);
+        const QStringList before = TreeLines(tvw());
+        QStringList prompt;
+        DialogAnswerer<QInputDialog> answer({[&prompt](QInputDialog& dialog) {
+            prompt << dialog.windowTitle() << dialog.labelText() << dialog.textValue();
+            dialog.setTextValue(QStringLiteral("Neuf"));
+            dialog.accept();
+        }});
+
+        m_window->dispatch.dispatch("mnuNouveauDossier");
+
+        QCOMPARE(prompt, QStringList({"Nouveau dossier", "Entrez un nom pour le nouveau dossier", ""}));
+        QStringList expectedTree = Inserted(before, after, treeLine);
+        // The folder it went into is opened.
+        expectedTree = Opened(expectedTree, opened);
+        QCOMPARE(TreeLines(tvw()), expectedTree);
+        QCOMPARE(FileLines(m_data->feedsXml()), Inserted(kFile, after, fileLine));
+        QVERIFY(QString::fromUtf8(ReadFile(m_data->feedsXml()))
+                    .contains("<dir name=\"Neuf\" key=\"9\" visible=\"1\"/>"));
+        QCOMPARE(tree()->keys().NextKey(), std::int16_t{11});
+        QCOMPARE(Boxes(m_boxes->seen()), QString());
+    }
+
+    void aCancelledOrEmptyNameCreatesNothingAndUsesNoKey_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed empty") << true;
+    }
+
+    void aCancelledOrEmptyNameCreatesNothingAndUsesNoKey() {
+        QFETCH(bool, accept);
+        Start();
+        const QByteArray before = ReadFile(m_data->feedsXml());
+        DialogAnswerer<QInputDialog> answer({[accept](QInputDialog& dialog) {
+            if (accept) {
+                dialog.accept();
+            } else {
+                dialog.reject();
+            }
+        }});
+
+        m_window->dispatch.dispatch("mnuNouveauDossier");
+
+        QCOMPARE(answer.openings(), 1);
+        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(ReadFile(m_data->feedsXml()), before);
+        QCOMPARE(tree()->keys().NextKey(), std::int16_t{9});
+    }
+
+    // --- Deleting ----------------------------------------------------------------------------
+
+    void deletingAFolderAsksThenRemovesEverythingInsideFromTreeFileTablesAndDisk() {
+        Start();
+        // A subscription being updated goes with its folder as well.
+        tree()->setUpdating("4", true);
+        tvw()->setCurrentItem(m_window->node("Actualités"));
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
+
+        m_window->dispatch.dispatch("supprimer");
+
+        QCOMPARE(Boxes(m_boxes->seen()), QStringLiteral("Supprimer dossier | %1 | %2")
+                                             .arg(kFolderQuestion)
+                                             .arg(static_cast<int>(QMessageBox::Information)));
+        QCOMPARE(TreeLines(tvw()), QStringList({"Favoris #root root open", "  Vide #7 folder closed",
+                                                "    Encore vide #8 folder closed",
+                                                "  Blog #10 feed http://blog.example/rss.xml"}));
+        QCOMPARE(FileLines(m_data->feedsXml()), kFile.mid(6));
+        QCOMPARE(QDir(m_data->filePath("feeds")).entryList(QDir::Files), QStringList({"10.xml"}));
+        for (const auto* table : {&tree()->tables().updatettl, &tree()->tables().updatecache,
+                                  &tree()->tables().updatedate, &tree()->tables().havecache}) {
+            QCOMPARE(table->Keys(), std::vector<std::string>({"10"}));
+        }
+        QVERIFY(tree()->tables().usernames.empty());
+        QVERIFY(tree()->tables().passwords.empty());
+        QCOMPARE(tree()->dicNodes().Keys(), std::vector<std::string>({"10"}));
+        // Deleted keys stay taken until the next start.
+        QCOMPARE(tree()->keys().NextKey(), std::int16_t{9});
+    }
+
+    void answeringNoKeepsTheFolder() {
+        Start();
+        tvw()->setCurrentItem(m_window->node("Sport"));
+        const QByteArray before = ReadFile(m_data->feedsXml());
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::No);
+
+        m_window->dispatch.dispatch("mnuSupprimer");
+
+        QCOMPARE(m_boxes->seen().size(), 1);
+        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(ReadFile(m_data->feedsXml()), before);
+        QVERIFY(QFile::exists(m_data->cacheFile("4")));
+        QCOMPARE(tree()->tables().updatettl.size(), std::size_t{4});
+    }
+
+    void deletingASubscriptionAsksNothingAndShowsTheStartPageAndAnEmptyList() {
+        Start();
+        m_window->click(m_window->node("Monde"));
+        QCOMPARE(m_window->listedTitles(), QStringList({"Gardé un", "Gardé deux"}));
+
+        m_window->dispatch.dispatch("supprimer");
+
+        QCOMPARE(Boxes(m_boxes->seen()), QString());
+        QCOMPARE(TreeLines(tvw()), Without(kTree, {"Monde"}));
+        QCOMPARE(FileLines(m_data->feedsXml()), Without(kFile, {"Monde"}));
+        QVERIFY(!QFile::exists(m_data->cacheFile("2")));
+        QVERIFY(!tree()->tables().updatettl.Contains("2"));
+        QVERIFY(!tree()->dicNodes().Contains("2"));
+        QCOMPARE(m_window->listedTitles(), QStringList());
+        QTRY_COMPARE(m_window->window.WebBrowser1()->url(), m_data->homePage());
+        QCOMPARE(tree()->keys().NextKey(), std::int16_t{9});
+        // The feed that was on display is let go: no later save brings its file back.
+        QVERIFY(m_window->feed.m_cCurrentFeed.save());
+        QVERIFY(!QFile::exists(m_data->cacheFile("2")));
+    }
+
+    void deletingTheRootOrASubscriptionBeingUpdatedDoesNothing_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("root") << "Favoris";
+        QTest::newRow("subscription being updated") << "Blog";
+    }
+
+    void deletingTheRootOrASubscriptionBeingUpdatedDoesNothing() {
+        QFETCH(QString, selected);
+        Start();
+        tree()->setUpdating("10", true);
+        tvw()->setCurrentItem(m_window->node(selected));
+        const QByteArray before = ReadFile(m_data->feedsXml());
+
+        m_window->dispatch.dispatch("supprimer");
+
+        QCOMPARE(m_boxes->seen().size(), 0);
+        QCOMPARE(ReadFile(m_data->feedsXml()), before);
+        QCOMPARE(tvw()->topLevelItem(0)->childCount(), 3);
+    }
+
+    void aNodeWhoseElementLeftTheFileIsKeptWithAWarning() {
+        Start();
+        // Another program took Tennis out of the file while this one runs.
+        QByteArray edited = ReadFile(m_data->feedsXml());
+        const qsizetype start = edited.indexOf("<feed name=\"Tennis\"");
+        edited.remove(start, edited.indexOf("/>", start) + 2 - start);
+        QFile file(m_data->feedsXml());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(edited);
+        file.close();
+        tvw()->setCurrentItem(m_window->node("Tennis"));
+        const QStringList before = TreeLines(tvw());
+
+        m_window->dispatch.dispatch("supprimer");
+
+        QCOMPARE(
+            Boxes(m_boxes->seen()),
+            QStringLiteral("Avertissement | « Tennis » est introuvable dans le fichier des abonnements %1 ; "
+                           "il n'a pas été modifié. | %2")
+                .arg(QDir::toNativeSeparators(m_data->feedsXml()))
+                .arg(static_cast<int>(QMessageBox::Warning)));
+        QCOMPARE(TreeLines(tvw()), before);
+        QCOMPARE(ReadFile(m_data->feedsXml()), edited);
+        QVERIFY(QFile::exists(m_data->cacheFile("4")));
+        QVERIFY(tree()->tables().updatettl.Contains("4"));
+    }
+
+    // --- Drag and drop ----------------------------------------------------------------------
+
+    void droppingASubscriptionMovesItsNodeAndItsElement_data() {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<QStringList>("treeOrder");
+        QTest::addColumn<QStringList>("fileOrder");
+        QTest::newRow("before a top-level subscription")
+            << "Club"
+            << "Blog" << true
+            << QStringList{"Favoris",     "  Actualités", "    Monde",       "    Sport", "      Tennis",
+                           "      Local", "  Vide",       "    Encore vide", "  Club",    "  Blog"}
+            << QStringList{"Actualités", "  Monde",       "  Sport", "    Tennis", "    Local",
+                           "Vide",       "  Encore vide", "Club",    "Blog"};
+        QTest::newRow("after a subscription in a folder")
+            << "Blog"
+            << "Monde" << false
+            << QStringList{"Favoris",      "  Actualités", "    Monde",    "    Blog", "    Sport",
+                           "      Tennis", "      Local",  "        Club", "  Vide",   "    Encore vide"}
+            << QStringList{"Actualités", "  Monde",    "  Blog", "  Sport",      "    Tennis",
+                           "    Local",  "      Club", "Vide",   "  Encore vide"};
+        QTest::newRow("into a folder, at its end")
+            << "Monde"
+            << "Local" << true
+            << QStringList{"Favoris",      "  Actualités",  "    Sport", "      Tennis",    "      Local",
+                           "        Club", "        Monde", "  Vide",    "    Encore vide", "  Blog"}
+            << QStringList{"Actualités",  "  Sport", "    Tennis",    "    Local", "      Club",
+                           "      Monde", "Vide",    "  Encore vide", "Blog"};
+        QTest::newRow("on the root: end of the top level")
+            << "Monde"
+            << "Favoris" << false
+            << QStringList{"Favoris",      "  Actualités", "    Sport",       "      Tennis", "      Local",
+                           "        Club", "  Vide",       "    Encore vide", "  Blog",       "  Monde"}
+            << QStringList{"Actualités", "  Sport",       "    Tennis", "    Local", "      Club",
+                           "Vide",       "  Encore vide", "Blog",       "Monde"};
+        QTest::newRow("on a subscription being updated: end of the top level")
+            << "Club"
+            << "Tennis" << true
+            << QStringList{"Favoris",     "  Actualités", "    Monde",       "    Sport", "      Tennis",
+                           "      Local", "  Vide",       "    Encore vide", "  Blog",    "  Club"}
+            << QStringList{"Actualités", "  Monde",       "  Sport", "    Tennis", "    Local",
+                           "Vide",       "  Encore vide", "Blog",    "Club"};
+    }
+
+    void droppingASubscriptionMovesItsNodeAndItsElement() {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(bool, above);
+        QFETCH(QStringList, treeOrder);
+        QFETCH(QStringList, fileOrder);
+        Start();
+        if (target == QLatin1String("Tennis")) {
+            tree()->setUpdating("4", true);
+        }
+        m_window->node("Sport")->setExpanded(true);
+        QTreeWidgetItem* node = m_window->node(dragged);
+
+        Drop(node, m_window->node(target), above);
+
+        QCOMPARE(Names(TreeLines(tvw())), treeOrder);
+        QCOMPARE(Names(FileLines(m_data->feedsXml())), fileOrder);
+        const std::string key = tamsik::FavoritesTree::NodeKey(node).toStdString();
+        QCOMPARE(*tree()->dicNodes().Find(key), m_window->node(dragged));
+        QCOMPARE(tamsik::test::KindOf(m_window->node(dragged)), QString("feed"));
+        QCOMPARE(Boxes(m_boxes->seen()), QString());
+    }
+
+    void foldersTheRootSubscriptionsBeingUpdatedAndEmptySpaceMoveNothing_data() {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a folder") << "Vide"
+                                  << "Blog";
+        QTest::newRow("the root") << "Favoris"
+                                  << "Blog";
+        QTest::newRow("a subscription being updated") << "Monde"
+                                                      << "Blog";
+        QTest::newRow("a subscription dropped on itself") << "Blog"
+                                                          << "Blog";
+        QTest::newRow("a subscription dropped on empty space") << "Blog" << QString();
+    }
+
+    void foldersTheRootSubscriptionsBeingUpdatedAndEmptySpaceMoveNothing() {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        Start();
+        tree()->setUpdating("2", true);
+        QStringList expected = TreeLines(tvw());
+        const QByteArray before = ReadFile(m_data->feedsXml());
+        QTreeWidgetItem* node = m_window->node(dragged);
+        // Only a subscription can be picked up at all.
+        QCOMPARE(bool(node->flags() & Qt::ItemIsDragEnabled), dragged == QLatin1String("Blog"));
+
+        Drop(node, target.isEmpty() ? nullptr : m_window->node(target), false);
+
+        QCOMPARE(TreeLines(tvw()), expected);
+        QCOMPARE(ReadFile(m_data->feedsXml()), before);
+    }
+
+    void aDropFromAnotherProgramIsRefused() {
+        Start();
+        const QByteArray before = ReadFile(m_data->feedsXml());
+        QMimeData foreign;
+        foreign.setData(tamsik::FavoritesTree::SubscriptionMimeType(), QByteArray("1\n10"));
+        const QPoint at = tvw()->visualItemRect(m_window->node("Vide")).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tvw()->viewport(), &enter);
+        QDropEvent drop(at, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tvw()->viewport(), &drop);
+        QCoreApplication::processEvents();
+
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(ReadFile(m_data->feedsXml()), before);
+    }
+
+private:
+    void Start() {
+        m_data = std::make_unique<DataDirectory>("feeds_nested_folders.xml",
+                                                 std::initializer_list<const char*>{"2", "4", "6", "10"});
+        QVERIFY(m_data->isValid());
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Ok);
+        m_window = std::make_unique<TreeWindow>(m_data->path());
+        m_window->window.resize(800, 600);
+        m_window->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+        tree()->LoadTree();
+    }
+
+    // Presses on `dragged` and drops what the tree's own drag would carry on `target` (empty
+    // space below the last node when null), in its upper or lower half. The offscreen platform
+    // runs no real drag, so the events a drag delivers are sent to the tree's viewport.
+    void Drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool above) {
+        QWidget* viewport = tvw()->viewport();
+        const QRect from = tvw()->visualItemRect(dragged);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
+        std::unique_ptr<QMimeData> data(tvw()->model()->mimeData({tvw()->indexFromItem(dragged)}));
+        QPoint at(viewport->width() / 2, viewport->height() - 2);
+        if (target != nullptr) {
+            const QRect rect = tvw()->visualItemRect(target);
+            at = QPoint(rect.center().x(), above ? rect.top() + 1 : rect.bottom() - 1);
+        }
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        // The tree reports the drop once the drag has ended.
+        QCoreApplication::processEvents();
+    }
+
+    tamsik::SubscriptionTree* tree() const { return m_window->tree; }
+    tamsik::FavoritesTree* tvw() const { return m_window->tvw(); }
+
+    std::unique_ptr<DataDirectory> m_data;
+    std::unique_ptr<MessageBoxAnswerer> m_boxes;
+    std::unique_ptr<TreeWindow> m_window;
+};
+
+QTEST_MAIN(TreeEditingTest)
+#include "TreeEditingTest.moc"
