@@ -38,6 +38,7 @@
 #include "subscriptions/ui/FeedChoiceDialog.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/frmAuthentification.h"
+#include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
@@ -54,6 +55,7 @@ using tamsik::ItemList;
 using tamsik::ItemPageDisplay;
 using tamsik::Settings;
 using tamsik::ToPath;
+using tamsik::test::DialogAnswerer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::SeenMessageBox;
@@ -115,43 +117,6 @@ struct Window {
     CommandBars bars;
     ItemList* list = nullptr;     // owned by the window
     FeedOpener* opener = nullptr; // owned by the window
-};
-
-// Answers the dialogs of one kind that become the active modal window, one step per opening, in
-// order. An opening with no step left, or one the step left open, is cancelled, so that a test
-// that goes wrong ends instead of waiting on a dialog.
-template <typename Dialog>
-class DialogAnswerer {
-public:
-    using Step = std::function<void(Dialog&)>;
-
-    explicit DialogAnswerer(std::vector<Step> steps)
-        : m_steps(std::move(steps)) {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { answer(); });
-        m_poll.start();
-    }
-
-    int openings() const { return m_openings; }
-
-private:
-    void answer() {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        const std::size_t step = static_cast<std::size_t>(m_openings++);
-        if (step < m_steps.size()) {
-            m_steps[step](*dialog);
-        }
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    }
-
-    std::vector<Step> m_steps;
-    QTimer m_poll;
-    int m_openings = 0;
 };
 
 using LoginStep = DialogAnswerer<frmAuthentification>::Step;
@@ -250,15 +215,7 @@ private slots:
             response.set_content("panne", "text/plain");
         });
         const std::string feed = FixtureBytes("rss20_two_items.xml");
-        m_server->handle("/protected", [feed](const httplib::Request& request, httplib::Response& response) {
-            if (request.get_header_value("Authorization") == BasicAuthorization(kUser, kPassword)) {
-                response.set_content(feed, "application/rss+xml");
-                return;
-            }
-            response.status = 401;
-            response.set_header("WWW-Authenticate", "Basic realm=\"Flux privés\"");
-            response.set_content("refusé", "text/plain");
-        });
+        m_server->handle("/protected", LoopbackHttpServer::BasicProtected(kUser, kPassword, feed));
     }
 
     void init() {

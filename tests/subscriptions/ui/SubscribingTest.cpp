@@ -38,10 +38,6 @@ constexpr int kDownloadWait = 15'000;
 const std::string kUser = "lecteur";
 const std::string kPassword = "s3cret";
 
-std::string BasicAuthorization(const std::string& user, const std::string& password) {
-    return "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();
-}
-
 // The value of `attribute` in the `feed` element with key `key`, as the file holds it.
 std::optional<QString> Attribute(const QString& feedsXml, const QString& key, const QString& attribute) {
     const QString text = QString::fromUtf8(ReadFile(feedsXml));
@@ -81,16 +77,7 @@ private slots:
         m_server->handle("/sans.xml", [withoutTtl](const httplib::Request&, httplib::Response& response) {
             response.set_content(withoutTtl, "application/rss+xml");
         });
-        m_server->handle(
-            "/prive.xml", [withoutTtl](const httplib::Request& request, httplib::Response& response) {
-                if (request.get_header_value("Authorization") == BasicAuthorization(kUser, kPassword)) {
-                    response.set_content(withoutTtl, "application/rss+xml");
-                    return;
-                }
-                response.status = 401;
-                response.set_header("WWW-Authenticate", "Basic realm=\"Flux privés\"");
-                response.set_content("refusé", "text/plain");
-            });
+        m_server->handle("/prive.xml", LoopbackHttpServer::BasicProtected(kUser, kPassword, withoutTtl));
     }
 
     void cleanup() {

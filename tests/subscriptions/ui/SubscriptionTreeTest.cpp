@@ -15,10 +15,12 @@
 
 using tamsik::FeedDocument;
 using tamsik::SubscriptionEdit;
+using tamsik::test::Boxes;
 using tamsik::test::DataDirectory;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::FileLines;
 using tamsik::test::Fixture;
+using tamsik::test::kNestedFixtureTree;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::ReadFile;
 using tamsik::test::SeenMessageBox;
@@ -27,29 +29,8 @@ using tamsik::test::TreeWindow;
 
 namespace {
 
-const QStringList kNestedTree{
-    "Favoris #root root open",
-    "  Actualités #1 folder open",
-    "    Monde #2 feed http://monde.example/rss.xml",
-    "    Sport #3 folder closed",
-    "      Tennis #4 feed http://tennis.example/rss.xml",
-    "      Local #5 folder open",
-    "        Club #6 feed http://club.example/rss.xml",
-    "  Vide #7 folder closed",
-    "    Encore vide #8 folder closed",
-    "  Blog #10 feed http://blog.example/rss.xml",
-};
-
 const QString kUnusableText =
     QStringLiteral("Le fichier des abonnements %1 est illisible ; il n'a pas été modifié.");
-
-QString Boxes(const QList<SeenMessageBox>& boxes) {
-    QStringList lines;
-    for (const SeenMessageBox& box : boxes) {
-        lines << QStringLiteral("%1 | %2 | %3").arg(box.title, box.text).arg(static_cast<int>(box.icon));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 QString Box(const QString& title, const QString& text, QMessageBox::Icon icon) {
     return Boxes({SeenMessageBox{title, text, icon}});
@@ -80,7 +61,7 @@ private slots:
 
     void loadingBuildsFoldersAndSubscriptionsWithTheirOpenStatesAndTables() {
         Start("feeds_nested_folders.xml", {});
-        QCOMPARE(TreeLines(tvw()), kNestedTree);
+        QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
         QCOMPARE(Boxes(m_boxes->seen()), QString());
         QCOMPARE(tvw()->topLevelItem(0), tree()->rootNode());
 
@@ -177,7 +158,7 @@ private slots:
 
         Restart();
         // A folder without a subscription inside stays closed at load, whatever it was.
-        QStringList expected = kNestedTree;
+        QStringList expected = kNestedFixtureTree;
         expected[1] = "  Actualités #1 folder closed";
         expected[3] = "    Sport #3 folder open";
         QCOMPARE(TreeLines(tvw()), expected);

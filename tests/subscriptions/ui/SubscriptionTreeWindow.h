@@ -35,7 +35,9 @@
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/clsDES.h"
+#include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/MessageBoxAnswerer.h"
 
 // What the tests of the subscription tree share: the main window wired as the program wires it,
 // a data directory built from fixtures, a dialog answerer, and the tree and feeds.xml written out
@@ -224,41 +226,27 @@ inline QStringList FileLines(const QString& feedsXml) {
     return lines;
 }
 
-// Answers the dialogs of one kind that become the active modal window, one step per opening, in
-// order. An opening with no step left, or one the step left open, is cancelled, so that a test
-// that goes wrong ends instead of waiting on a dialog.
-template <typename Dialog>
-class DialogAnswerer {
-public:
-    using Step = std::function<void(Dialog&)>;
-
-    explicit DialogAnswerer(std::vector<Step> steps)
-        : m_steps(std::move(steps)) {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { answer(); });
-        m_poll.start();
+// The message boxes a test saw, one "title | text | icon" line each, for one comparison.
+inline QString Boxes(const QList<SeenMessageBox>& boxes) {
+    QStringList lines;
+    for (const SeenMessageBox& box : boxes) {
+        lines << QStringLiteral("%1 | %2 | %3").arg(box.title, box.text).arg(static_cast<int>(box.icon));
     }
+    return lines.join(QLatin1Char('\n'));
+}
 
-    int openings() const { return m_openings; }
-
-private:
-    void answer() {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        const std::size_t step = static_cast<std::size_t>(m_openings++);
-        if (step < m_steps.size()) {
-            m_steps[step](*dialog);
-        }
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    }
-
-    std::vector<Step> m_steps;
-    QTimer m_poll;
-    int m_openings = 0;
+// feeds_nested_folders.xml as the loaded tree shows it, one TreeLines line per node.
+inline const QStringList kNestedFixtureTree{
+    "Favoris #root root open",
+    "  Actualités #1 folder open",
+    "    Monde #2 feed http://monde.example/rss.xml",
+    "    Sport #3 folder closed",
+    "      Tennis #4 feed http://tennis.example/rss.xml",
+    "      Local #5 folder open",
+    "        Club #6 feed http://club.example/rss.xml",
+    "  Vide #7 folder closed",
+    "    Encore vide #8 folder closed",
+    "  Blog #10 feed http://blog.example/rss.xml",
 };
 
 } // namespace tamsik::test

@@ -13,9 +13,11 @@
 #include "SubscriptionTreeWindow.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
+using tamsik::test::Boxes;
 using tamsik::test::DataDirectory;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::FileLines;
+using tamsik::test::kNestedFixtureTree;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::ReadFile;
 using tamsik::test::SeenMessageBox;
@@ -24,19 +26,7 @@ using tamsik::test::TreeWindow;
 
 namespace {
 
-// The nested fixture's tree and file, one line per node.
-const QStringList kTree{
-    "Favoris #root root open",
-    "  Actualités #1 folder open",
-    "    Monde #2 feed http://monde.example/rss.xml",
-    "    Sport #3 folder closed",
-    "      Tennis #4 feed http://tennis.example/rss.xml",
-    "      Local #5 folder open",
-    "        Club #6 feed http://club.example/rss.xml",
-    "  Vide #7 folder closed",
-    "    Encore vide #8 folder closed",
-    "  Blog #10 feed http://blog.example/rss.xml",
-};
+// The nested fixture's file, one line per node.
 const QStringList kFile{
     "Actualités #1 dir visible=1",
     "  Monde #2 feed http://monde.example/rss.xml",
@@ -51,14 +41,6 @@ const QStringList kFile{
 
 const QString kFolderQuestion =
     QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?");
-
-QString Boxes(const QList<SeenMessageBox>& boxes) {
-    QStringList lines;
-    for (const SeenMessageBox& box : boxes) {
-        lines << QStringLiteral("%1 | %2 | %3").arg(box.title, box.text).arg(static_cast<int>(box.icon));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 // The lines with `line` put in after the line that starts with `after` (trimmed).
 QStringList Inserted(QStringList lines, const QString& after, const QString& line) {
@@ -196,7 +178,7 @@ private slots:
         m_window->dispatch.dispatch("mnuNouveauDossier");
 
         QCOMPARE(answer.openings(), 1);
-        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
         QCOMPARE(ReadFile(m_data->feedsXml()), before);
         QCOMPARE(tree()->keys().NextKey(), std::int16_t{9});
     }
@@ -240,7 +222,7 @@ private slots:
         m_window->dispatch.dispatch("mnuSupprimer");
 
         QCOMPARE(m_boxes->seen().size(), 1);
-        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
         QCOMPARE(ReadFile(m_data->feedsXml()), before);
         QVERIFY(QFile::exists(m_data->cacheFile("4")));
         QCOMPARE(tree()->tables().updatettl.size(), std::size_t{4});
@@ -254,7 +236,7 @@ private slots:
         m_window->dispatch.dispatch("supprimer");
 
         QCOMPARE(Boxes(m_boxes->seen()), QString());
-        QCOMPARE(TreeLines(tvw()), Without(kTree, {"Monde"}));
+        QCOMPARE(TreeLines(tvw()), Without(kNestedFixtureTree, {"Monde"}));
         QCOMPARE(FileLines(m_data->feedsXml()), Without(kFile, {"Monde"}));
         QVERIFY(!QFile::exists(m_data->cacheFile("2")));
         QVERIFY(!tree()->tables().updatettl.Contains("2"));
@@ -427,7 +409,7 @@ private slots:
 
         QVERIFY(!enter.isAccepted());
         QVERIFY(!drop.isAccepted());
-        QCOMPARE(TreeLines(tvw()), kTree);
+        QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
         QCOMPARE(ReadFile(m_data->feedsXml()), before);
     }
 

@@ -165,4 +165,19 @@ void LoopbackHttpServer::dispatch(const httplib::Request& request, httplib::Resp
     }
 }
 
+LoopbackHttpServer::Handler LoopbackHttpServer::BasicProtected(std::string user, std::string password,
+                                                               std::string body) {
+    const std::string expected =
+        "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString();
+    return [expected, body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Authorization") == expected) {
+            response.set_content(body, "application/rss+xml");
+            return;
+        }
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"Flux privés\"");
+        response.set_content("refusé", "text/plain");
+    };
+}
+
 } // namespace tamsik::test

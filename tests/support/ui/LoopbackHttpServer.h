@@ -68,6 +68,9 @@ public:
 
     // The bytes of a gzip stream that decodes to `bytes`, for answers sent compressed.
     static std::string Gzip(std::string_view bytes);
+    // A protected feed: `body` for a request with Basic credentials `user` and `password`, 401
+    // with a Basic challenge for any other.
+    static Handler BasicProtected(std::string user, std::string password, std::string body);
 
 private:
     void dispatch(const httplib::Request& request, httplib::Response& response);
