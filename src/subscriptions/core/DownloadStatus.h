@@ -18,6 +18,11 @@ inline constexpr std::int32_t kCredentialsNeeded = 4;
 // The server has no such file. Every other HTTP failure status (403, 500, ...) is reported as
 // itself, like this one.
 inline constexpr std::int32_t kNotFound = 404;
+// The server says the copy described by the validators given to the download is still current
+// (304). The target file is left as it was. Only a download that was given validators asks for
+// this answer. A download without them gets it only from a broken server, and it is reported as
+// the number it is, like any other status.
+inline constexpr std::int32_t kNotModified = 304;
 
 // No byte arrived for too long, connecting included, or the whole transfer took too long.
 inline constexpr std::int32_t kTimedOut = 20;

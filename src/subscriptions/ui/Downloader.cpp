@@ -1,6 +1,9 @@
 #include "subscriptions/ui/Downloader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include <QAuthenticator>
@@ -10,6 +13,7 @@
 #include <QUrl>
 
 #include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/core/UpdateSchedule.h"
 
 namespace tamsik {
 namespace {
@@ -28,6 +32,20 @@ bool IsWebAddress(const QUrl& url) {
 // 0 until the server's status line has arrived.
 int HttpStatus(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// A header value is text on one line; anything else would end the header and start another one.
+bool IsHeaderValue(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code == u'\t' || (code >= 0x20 && code != 0x7F && code <= 0xFF);
+    });
+}
+
+void SetValidatorHeader(QNetworkRequest& request, const char* name, const QString& validator) {
+    if (IsHeaderValue(validator)) {
+        request.setRawHeader(name, validator.toLatin1());
+    }
 }
 
 std::int32_t StatusOfHttpFailure(int code) {
@@ -92,10 +110,17 @@ Downloader::~Downloader() {
     cancel();
 }
 
+void Downloader::download(const QString& url, int option, const QString& targetFile, const QString& userName,
+                          const QString& password) {
+    download(url, option, targetFile, userName, password, DownloadValidators{});
+}
+
 void Downloader::download(const QString& url, int /*option*/, const QString& targetFile,
-                          const QString& userName, const QString& password) {
+                          const QString& userName, const QString& password,
+                          const DownloadValidators& validators) {
     cancel();
     m_busy = true;
+    m_answer = DownloadAnswer{};
     const QUrl address(url);
     if (!IsWebAddress(address)) {
         finish(status::kUnsupportedAddress);
@@ -121,6 +146,8 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
     // Qt follows only http and https redirects, and this policy also refuses https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
+    SetValidatorHeader(request, "If-None-Match", validators.entityTag);
+    SetValidatorHeader(request, "If-Modified-Since", validators.lastModified);
     m_reply = m_manager.get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
@@ -185,11 +212,17 @@ void Downloader::onProgress(qint64 received, qint64 total) {
 }
 
 void Downloader::onFinished() {
+    const int code = HttpStatus(*m_reply);
+    readRetryAfter(code);
     if (m_reply->error() != QNetworkReply::NoError) {
         finish(StatusOfNetworkError(*m_reply));
         return;
     }
-    const int code = HttpStatus(*m_reply);
+    if (code == status::kNotModified) {
+        readValidators();
+        finish(status::kNotModified);
+        return;
+    }
     if (code < 200 || code >= 300) {
         finish(code >= 300 ? StatusOfHttpFailure(code) : status::kNetworkError);
         return;
@@ -201,7 +234,28 @@ void Downloader::onFinished() {
         finish(status::kTargetNotWritable);
         return;
     }
+    readValidators();
     finish(status::kComplete);
+}
+
+// A server that is overloaded (503) or rations its clients (429) may say when to come back.
+void Downloader::readRetryAfter(int httpStatus) {
+    if (httpStatus != 429 && httpStatus != 503) {
+        return;
+    }
+    const QByteArray value = m_reply->rawHeader("Retry-After");
+    if (value.isEmpty()) {
+        return;
+    }
+    const auto received = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    m_answer.retryAfter = RetryAfterUntil(
+        std::string_view(value.constData(), static_cast<std::size_t>(value.size())), received);
+}
+
+// Kept byte for byte, to be sent back the same way.
+void Downloader::readValidators() {
+    m_answer.validators.entityTag = QString::fromLatin1(m_reply->rawHeader("ETag"));
+    m_answer.validators.lastModified = QString::fromLatin1(m_reply->rawHeader("Last-Modified"));
 }
 
 // True when the answer is the file itself, which the status tells before any of the body is

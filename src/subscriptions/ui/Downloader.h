@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QNetworkReply;
@@ -25,6 +26,26 @@ struct DownloadLimits {
     std::int64_t maxBytes = std::int64_t{32} * 1024 * 1024;
 };
 
+// What identifies the copy of a file the caller already holds: the ETag and Last-Modified texts
+// of the answer that brought it, kept as they came (Latin-1, as HTTP headers are read). They are
+// sent as If-None-Match and If-Modified-Since; an empty text is not sent, and neither is a text
+// that cannot be a header value (feeds.xml edited by hand with a line break in it).
+struct DownloadValidators {
+    QString entityTag;
+    QString lastModified;
+};
+
+// What the last answer said besides its body.
+struct DownloadAnswer {
+    // Only from an answer that brought the whole file (200) or confirmed the caller's copy (304):
+    // the ETag of an error page or of a body cut short does not describe the file. Empty when the
+    // answer had none, so the caller keeps the ones it holds.
+    DownloadValidators validators;
+    // Only for 429 and 503: the instant the server's Retry-After names, never before the answer
+    // and at most kLongestRetryAfter after it. Nothing when the header is missing or unreadable.
+    std::optional<std::chrono::sys_seconds> retryAfter;
+};
+
 // Fetches one http or https address into a local file, in the background on the event loop, and
 // reports the outcome with one `downloadComplete` (values in subscriptions/core/DownloadStatus.h).
 // The target file is replaced only by a body received in full; any failure or cancel leaves it
@@ -40,14 +61,23 @@ public:
     // meaning; callers pass 0. A user name and a password, when both are given, answer the
     // server's request for credentials, and only from the host of `url`. A download still
     // running is cancelled first, without its `downloadComplete`.
+    // No validators are sent: the server answers with the whole file.
     void download(const QString& url, int option, const QString& targetFile, const QString& userName,
                   const QString& password);
+    // The same in one request, asking the server to answer 304 (`kNotModified`) instead when the
+    // copy `validators` describe is still current.
+    void download(const QString& url, int option, const QString& targetFile, const QString& userName,
+                  const QString& password, const DownloadValidators& validators);
 
     // Drops the running download; its `downloadComplete` never comes.
     void cancel();
 
     // True from `download` until its `downloadComplete` is emitted or it is cancelled.
     bool isBusy() const { return m_busy; }
+
+    // The answer of the download whose `downloadComplete` came last; empty again from `download`
+    // on, and for downloads that never got an answer (time-out, unknown host, ...).
+    const DownloadAnswer& answer() const { return m_answer; }
 
     // Takes effect at the next `download`.
     void setLimits(const DownloadLimits& limits) { m_limits = limits; }
@@ -65,6 +95,8 @@ private:
     void onReadyRead();
     void onProgress(qint64 received, qint64 total);
     void onFinished();
+    void readRetryAfter(int httpStatus);
+    void readValidators();
     bool acceptsBody();
     bool writeBody();
     void finish(std::int32_t status);
@@ -72,6 +104,7 @@ private:
 
     QNetworkAccessManager m_manager;
     DownloadLimits m_limits;
+    DownloadAnswer m_answer;
     QTimer m_stallTimer;
     QTimer m_deadlineTimer;
     QTimer m_completionTimer;

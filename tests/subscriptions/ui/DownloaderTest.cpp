@@ -1,19 +1,28 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/Downloader.h"
 #include "support/ui/LoopbackHttpServer.h"
 
 using tamsik::Downloader;
 using tamsik::DownloadLimits;
+using tamsik::DownloadValidators;
 using tamsik::test::LoopbackHttpServer;
 using namespace std::chrono_literals;
 namespace status = tamsik::download_status;
@@ -30,6 +39,11 @@ constexpr std::size_t kPiece = 1024;
 constexpr auto kPiecePause = 30ms;
 constexpr int kTrickleBytes = 40;
 constexpr int kCompletionWait = 10'000;
+// What /conditional says of its file, and validators of an older copy.
+const std::string kEntityTag = "\"v2\"";
+const std::string kLastModified = "Tue, 05 Mar 2024 08:00:00 GMT";
+const std::string kStaleEntityTag = "\"v1\"";
+const std::string kEarlierModified = "Mon, 04 Mar 2024 08:00:00 GMT";
 
 // Small enough that the tests of the limits run in milliseconds, large enough for every answer
 // that is meant to succeed.
@@ -50,6 +64,52 @@ std::string LargeBody() {
 
 void AnswerFeed(httplib::Response& response) {
     response.set_content(kFeed, "application/rss+xml");
+}
+
+// Answers with the status and headers its query names: status, etag, modified and retry.
+void AnswerAsAsked(const httplib::Request& request, httplib::Response& response) {
+    response.status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
+    const std::pair<const char*, const char*> headers[] = {
+        {"etag", "ETag"}, {"modified", "Last-Modified"}, {"retry", "Retry-After"}};
+    for (const auto& [param, header] : headers) {
+        if (request.has_param(param)) {
+            response.set_header(header, request.get_param_value(param));
+        }
+    }
+    if (response.status == 200) {
+        AnswerFeed(response);
+    } else {
+        response.set_content("indisponible", "text/plain");
+    }
+}
+
+// A server that sends its file only to a client whose copy is not the current one. If-None-Match
+// decides when it is there, as HTTP wants.
+void AnswerConditionally(const httplib::Request& request, httplib::Response& response) {
+    response.set_header("ETag", kEntityTag);
+    response.set_header("Last-Modified", kLastModified);
+    const bool current = request.has_header("If-None-Match")
+                             ? request.get_header_value("If-None-Match") == kEntityTag
+                             : request.get_header_value("If-Modified-Since") == kLastModified;
+    if (current) {
+        response.status = 304;
+        return;
+    }
+    AnswerFeed(response);
+}
+
+std::chrono::sys_seconds Now() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+// The preferred HTTP date form: "Sun, 10 Mar 2024 12:00:00 GMT".
+QString HttpDate(std::chrono::sys_seconds instant) {
+    return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count(), Qt::UTC),
+                                 QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+}
+
+DownloadValidators Validators(const std::string& entityTag, const std::string& lastModified) {
+    return {QString::fromStdString(entityTag), QString::fromStdString(lastModified)};
 }
 
 // Basic authentication as a protected feed asks for it.
@@ -78,6 +138,36 @@ struct AnswerCase {
     DownloadLimits limits = kTestLimits;
 };
 Q_DECLARE_METATYPE(AnswerCase)
+
+// The validators a download is given and the conditional headers its request carries (empty: the
+// header is absent). `plain` downloads without validators, as an address opened from the box.
+struct ConditionalRequestCase {
+    bool plain = false;
+    DownloadValidators given{};
+    std::string ifNoneMatch{};
+    std::string ifModifiedSince{};
+};
+Q_DECLARE_METATYPE(ConditionalRequestCase)
+
+// A download given validators, what it ends with and the validators it reads from the answer.
+struct ValidatedAnswerCase {
+    QString url{};
+    DownloadValidators given{};
+    int status = 0;
+    DownloadValidators read{};
+    DownloadLimits limits = kTestLimits;
+};
+Q_DECLARE_METATYPE(ValidatedAnswerCase)
+
+// An answer's status and Retry-After (empty: none), and the instant read from it: `delay` after
+// the answer, or `at`, or nothing.
+struct RetryAfterCase {
+    int status = 0;
+    QString retryAfter{};
+    std::optional<std::chrono::seconds> delay{};
+    std::optional<std::chrono::sys_seconds> at{};
+};
+Q_DECLARE_METATYPE(RetryAfterCase)
 
 // Downloads against real HTTP servers on 127.0.0.1 and 127.0.0.2.
 class DownloaderTest : public QObject {
@@ -111,6 +201,8 @@ private slots:
             response.set_header("Content-Encoding", "gzip");
             response.set_content(bomb, "application/rss+xml");
         });
+        server.handle("/echo", AnswerAsAsked);
+        server.handle("/conditional", AnswerConditionally);
         server.handle("/error", [](const httplib::Request&, httplib::Response& response) {
             response.status = 500;
             response.set_content("panne", "text/plain");
@@ -442,6 +534,184 @@ private slots:
         QCOMPARE(ReadFile(target()), QByteArray::fromStdString(kFeed));
         QVERIFY(!QFile::exists(abandoned));
         QCOMPARE(entries(), QStringList{"feed.xml"});
+    }
+
+    void validatorsAreSentExactlyWhenGiven_data() {
+        QTest::addColumn<ConditionalRequestCase>("request");
+        QTest::newRow("a plain download, as an address opened from the box")
+            << ConditionalRequestCase{.plain = true};
+        QTest::newRow("empty validators") << ConditionalRequestCase{};
+        QTest::newRow("an ETag alone")
+            << ConditionalRequestCase{.given = Validators(kEntityTag, ""), .ifNoneMatch = kEntityTag};
+        QTest::newRow("a date alone") << ConditionalRequestCase{.given = Validators("", kLastModified),
+                                                                .ifModifiedSince = kLastModified};
+        QTest::newRow("both") << ConditionalRequestCase{.given = Validators(kEntityTag, kLastModified),
+                                                        .ifNoneMatch = kEntityTag,
+                                                        .ifModifiedSince = kLastModified};
+        QTest::newRow("a weak ETag goes back as it came")
+            << ConditionalRequestCase{.given = Validators("W/\"v2\"", ""), .ifNoneMatch = "W/\"v2\""};
+        QTest::newRow("an ETag with a line break in it is left out") << ConditionalRequestCase{
+            .given = Validators("\"v2\"\r\nX-Injected: 1", kLastModified), .ifModifiedSince = kLastModified};
+        QTest::newRow("a date that no header can carry is left out") << ConditionalRequestCase{
+            .given = {QString::fromStdString(kEntityTag), QStringLiteral("mardi €")},
+            .ifNoneMatch = kEntityTag};
+    }
+
+    void validatorsAreSentExactlyWhenGiven() {
+        QFETCH(ConditionalRequestCase, request);
+        Downloader downloader;
+        downloader.setLimits(kTestLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        if (request.plain) {
+            downloader.download(m_server->url("/feed.xml"), 0, target(), QString(), QString());
+        } else {
+            downloader.download(m_server->url("/feed.xml"), 0, target(), QString(), QString(), request.given);
+        }
+        QVERIFY(completed.wait(kCompletionWait));
+        QCOMPARE(completed.first().first().toInt(), 200);
+
+        const auto received = m_server->requests();
+        QCOMPARE(received.size(), 1u);
+        QCOMPARE(received[0].method, std::string("GET"));
+        QCOMPARE(received[0].hasHeader("If-None-Match"), !request.ifNoneMatch.empty());
+        QCOMPARE(received[0].header("If-None-Match"), request.ifNoneMatch);
+        QCOMPARE(received[0].hasHeader("If-Modified-Since"), !request.ifModifiedSince.empty());
+        QCOMPARE(received[0].header("If-Modified-Since"), request.ifModifiedSince);
+        QVERIFY(!received[0].hasHeader("X-Injected"));
+    }
+
+    void validatorsAreReadOnlyFromTheFileOrTheServersWordThatTheCopyIsCurrent_data() {
+        QTest::addColumn<ValidatedAnswerCase>("answer");
+        const auto asked = [this](const QList<std::pair<QString, QString>>& items) {
+            QUrlQuery query;
+            for (const auto& [name, value] : items) {
+                query.addQueryItem(name, value);
+            }
+            QUrl url(m_server->url("/echo"));
+            url.setQuery(query);
+            return url.toString(QUrl::FullyEncoded);
+        };
+        const QString etag = QString::fromStdString(kEntityTag);
+        const QString modified = QString::fromStdString(kLastModified);
+        const DownloadValidators current = Validators(kEntityTag, kLastModified);
+        const QString conditional = m_server->url("/conditional");
+
+        QTest::newRow("a current ETag: 304") << ValidatedAnswerCase{
+            .url = conditional, .given = Validators(kEntityTag, ""), .status = 304, .read = current};
+        QTest::newRow("a current date: 304") << ValidatedAnswerCase{
+            .url = conditional, .given = Validators("", kLastModified), .status = 304, .read = current};
+        QTest::newRow("a stale ETag beside a current date brings the file")
+            << ValidatedAnswerCase{.url = conditional,
+                                   .given = Validators(kStaleEntityTag, kLastModified),
+                                   .status = 200,
+                                   .read = current};
+        QTest::newRow("an earlier date brings the file") << ValidatedAnswerCase{
+            .url = conditional, .given = Validators("", kEarlierModified), .status = 200, .read = current};
+        QTest::newRow("a file with both") << ValidatedAnswerCase{
+            .url = asked({{"etag", etag}, {"modified", modified}}), .status = 200, .read = current};
+        QTest::newRow("a file with neither")
+            << ValidatedAnswerCase{.url = m_server->url("/feed.xml"), .status = 200};
+        QTest::newRow("a file with a weak ETag alone")
+            << ValidatedAnswerCase{.url = asked({{"etag", QStringLiteral("W/\"v2\"")}}),
+                                   .status = 200,
+                                   .read = {QStringLiteral("W/\"v2\""), QString()}};
+        QTest::newRow("a missing file")
+            << ValidatedAnswerCase{.url = asked({{"status", QStringLiteral("404")}, {"etag", etag}}),
+                                   .given = current,
+                                   .status = 404};
+        QTest::newRow("a server error") << ValidatedAnswerCase{
+            .url = asked({{"status", QStringLiteral("500")}, {"etag", etag}, {"modified", modified}}),
+            .status = 500};
+        QTest::newRow("a file over the size limit") << ValidatedAnswerCase{
+            .url = asked({{"etag", etag}, {"modified", modified}}),
+            .status = status::kTooLarge,
+            .limits = {.stall = kTestLimits.stall, .deadline = kTestLimits.deadline, .maxBytes = 10}};
+    }
+
+    void validatorsAreReadOnlyFromTheFileOrTheServersWordThatTheCopyIsCurrent() {
+        QFETCH(ValidatedAnswerCase, answer);
+        Downloader downloader;
+        downloader.setLimits(answer.limits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        downloader.download(answer.url, 0, target(), QString(), QString(), answer.given);
+        QVERIFY(completed.wait(kCompletionWait));
+        QCOMPARE(completed.first().first().toInt(), answer.status);
+
+        QCOMPARE(ReadFile(target()), answer.status == 200 ? QByteArray::fromStdString(kFeed) : kOldTarget);
+        QCOMPARE(entries(), QStringList{"feed.xml"});
+        QCOMPARE(m_server->requests().size(), 1u);
+        QCOMPARE(downloader.answer().validators.entityTag, answer.read.entityTag);
+        QCOMPARE(downloader.answer().validators.lastModified, answer.read.lastModified);
+        QVERIFY(!downloader.answer().retryAfter.has_value());
+    }
+
+    void nothingOfAnEarlierDownloadCarriesOverToThePlainOne() {
+        Downloader downloader;
+        downloader.setLimits(kTestLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        downloader.download(m_server->url("/conditional"), 0, target(), QString(), QString(),
+                            Validators(kEntityTag, kLastModified));
+        QVERIFY(completed.wait(kCompletionWait));
+        QCOMPARE(completed.takeFirst().first().toInt(), 304);
+        QCOMPARE(downloader.answer().validators.entityTag, QString::fromStdString(kEntityTag));
+
+        m_server->clearRequests();
+        downloader.download(m_server->url("/feed.xml"), 0, target(), QString(), QString());
+        QVERIFY(completed.wait(kCompletionWait));
+        QCOMPARE(completed.takeFirst().first().toInt(), 200);
+        const auto received = m_server->requests();
+        QCOMPARE(received.size(), 1u);
+        QVERIFY(!received[0].hasHeader("If-None-Match"));
+        QVERIFY(!received[0].hasHeader("If-Modified-Since"));
+        QVERIFY(downloader.answer().validators.entityTag.isEmpty());
+        QVERIFY(downloader.answer().validators.lastModified.isEmpty());
+    }
+
+    void retryAfterOf429And503GivesTheInstantToComeBack_data() {
+        QTest::addColumn<RetryAfterCase>("answer");
+        const std::chrono::sys_seconds inTwoHours = Now() + 2h;
+        QTest::newRow("503 in seconds") << RetryAfterCase{.status = 503, .retryAfter = "120", .delay = 120s};
+        QTest::newRow("429 in seconds") << RetryAfterCase{.status = 429, .retryAfter = "3600", .delay = 1h};
+        QTest::newRow("503 as an HTTP date")
+            << RetryAfterCase{.status = 503, .retryAfter = HttpDate(inTwoHours), .at = inTwoHours};
+        QTest::newRow("429 as an HTTP date")
+            << RetryAfterCase{.status = 429, .retryAfter = HttpDate(inTwoHours), .at = inTwoHours};
+        QTest::newRow("a week is held to the longest wait")
+            << RetryAfterCase{.status = 503, .retryAfter = "604800", .delay = tamsik::kLongestRetryAfter};
+        QTest::newRow("429 without Retry-After") << RetryAfterCase{.status = 429};
+        QTest::newRow("503 with a value that does not read")
+            << RetryAfterCase{.status = 503, .retryAfter = "plus tard"};
+        QTest::newRow("another server error") << RetryAfterCase{.status = 500, .retryAfter = "120"};
+        QTest::newRow("a file") << RetryAfterCase{.status = 200, .retryAfter = "120"};
+    }
+
+    void retryAfterOf429And503GivesTheInstantToComeBack() {
+        QFETCH(RetryAfterCase, answer);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("status"), QString::number(answer.status));
+        if (!answer.retryAfter.isEmpty()) {
+            query.addQueryItem(QStringLiteral("retry"), answer.retryAfter);
+        }
+        QUrl url(m_server->url("/echo"));
+        url.setQuery(query);
+        Downloader downloader;
+        downloader.setLimits(kTestLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+
+        const std::chrono::sys_seconds before = Now();
+        downloader.download(url.toString(QUrl::FullyEncoded), 0, target(), QString(), QString());
+        QVERIFY(completed.wait(kCompletionWait));
+        const std::chrono::sys_seconds after = Now();
+        QCOMPARE(completed.first().first().toInt(), answer.status);
+
+        const std::optional<std::chrono::sys_seconds> until = downloader.answer().retryAfter;
+        QCOMPARE(until.has_value(), answer.delay.has_value() || answer.at.has_value());
+        if (answer.delay) {
+            QVERIFY(before + *answer.delay <= *until);
+            QVERIFY(*until <= after + *answer.delay);
+        } else if (answer.at) {
+            QCOMPARE(until->time_since_epoch().count(), answer.at->time_since_epoch().count());
+        }
     }
 
 private:
