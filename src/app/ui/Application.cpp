@@ -16,6 +16,7 @@
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
+#include "app/ui/frmUpdate.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
@@ -116,6 +117,8 @@ void Application::LoadMainWindow() {
     m_browserPane->ShowHomePage();
     m_subscriptionTree->LoadTree();
 
+    m_frmUpdate = std::make_unique<frmUpdate>(m_settings);
+
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
     m_tray->SetTrayIcon(true);
 
@@ -150,6 +153,8 @@ void Application::OpenFromCommandLine(const QString& text) {
 
 // The close cannot be cancelled; everything that must be saved is saved in this order.
 void Application::UnloadMainWindow() {
+    // Announcements still waiting are dropped.
+    m_frmUpdate->Unload();
     // Read marks of the feed on display reach its file; nothing can be reported at this point.
     static_cast<void>(m_feedOnDisplay.m_cCurrentFeed.save());
     m_settings.rebarLayout = m_frmPrinc->currentRebarLayout().toStdString();

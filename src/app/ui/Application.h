@@ -22,6 +22,7 @@ class ItemList;
 class MainWindowTray;
 class SubscriptionTree;
 class frmPrinc;
+class frmUpdate;
 
 // The program from start-up to shutdown. It owns the settings, the command dispatch and the main
 // window for the whole run; the main window's close runs the shutdown.
@@ -49,6 +50,7 @@ public:
     BrowserPane* browserPane() const { return m_browserPane; }
     FeedOpener* feedOpener() const { return m_feedOpener; }
     SubscriptionTree* subscriptionTree() const { return m_subscriptionTree; }
+    frmUpdate* newItemsPopUp() const { return m_frmUpdate.get(); }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
@@ -78,6 +80,8 @@ private:
     FeedOpener* m_feedOpener = nullptr;
     SubscriptionTree* m_subscriptionTree = nullptr;
     std::unique_ptr<MainWindowTray> m_tray;
+    // A window of its own, so that it shows while the main window is in the tray.
+    std::unique_ptr<frmUpdate> m_frmUpdate;
     QString m_helpFile;
 };
 
