@@ -22,6 +22,8 @@
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
+#include "subscriptions/ui/SubscriptionUpdater.h"
+#include "subscriptions/ui/UpdateScheduler.h"
 #include "support/core/DataDirectory.h"
 #include "support/ui/FilePaths.h"
 
@@ -114,10 +116,18 @@ void Application::LoadMainWindow() {
         new SubscriptionTree(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
                              *m_browserPane, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
 
+    m_subscriptionUpdater = new SubscriptionUpdater(
+        *m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList, *m_subscriptionTree,
+        m_settings, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
+    m_updateScheduler = new UpdateScheduler(*m_frmPrinc, *m_commandBars, m_dispatch, *m_subscriptionTree,
+                                            *m_subscriptionUpdater);
+
     m_browserPane->ShowHomePage();
     m_subscriptionTree->LoadTree();
 
     m_frmUpdate = std::make_unique<frmUpdate>(m_settings);
+    connect(m_subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_frmUpdate.get(),
+            &frmUpdate::addMessageToQueue);
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
     m_tray->SetTrayIcon(true);
@@ -131,6 +141,8 @@ void Application::LoadMainWindow() {
     if (!m_commandLine.isEmpty()) {
         OpenFromCommandLine(m_commandLine);
     }
+    // The update at start, or the periodic check.
+    m_updateScheduler->Start(m_settings.autoUpdate);
 }
 
 void Application::ShowMainWindow() {
@@ -153,7 +165,9 @@ void Application::OpenFromCommandLine(const QString& text) {
 
 // The close cannot be cancelled; everything that must be saved is saved in this order.
 void Application::UnloadMainWindow() {
-    // Announcements still waiting are dropped.
+    // No update may merge or announce while the program closes; waiting announcements are dropped.
+    m_updateScheduler->Stop();
+    m_subscriptionUpdater->Stop();
     m_frmUpdate->Unload();
     // Read marks of the feed on display reach its file; nothing can be reported at this point.
     static_cast<void>(m_feedOnDisplay.m_cCurrentFeed.save());

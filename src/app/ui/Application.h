@@ -21,6 +21,8 @@ class FeedOpener;
 class ItemList;
 class MainWindowTray;
 class SubscriptionTree;
+class SubscriptionUpdater;
+class UpdateScheduler;
 class frmPrinc;
 class frmUpdate;
 
@@ -51,6 +53,8 @@ public:
     FeedOpener* feedOpener() const { return m_feedOpener; }
     SubscriptionTree* subscriptionTree() const { return m_subscriptionTree; }
     frmUpdate* newItemsPopUp() const { return m_frmUpdate.get(); }
+    SubscriptionUpdater* subscriptionUpdater() const { return m_subscriptionUpdater; }
+    UpdateScheduler* updateScheduler() const { return m_updateScheduler; }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
@@ -79,6 +83,8 @@ private:
     ItemList* m_itemList = nullptr;
     FeedOpener* m_feedOpener = nullptr;
     SubscriptionTree* m_subscriptionTree = nullptr;
+    SubscriptionUpdater* m_subscriptionUpdater = nullptr;
+    UpdateScheduler* m_updateScheduler = nullptr;
     std::unique_ptr<MainWindowTray> m_tray;
     // A window of its own, so that it shows while the main window is in the tray.
     std::unique_ptr<frmUpdate> m_frmUpdate;

@@ -1,0 +1,335 @@
+#include "subscriptions/ui/SubscriptionUpdater.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <QAction>
+#include <QLabel>
+#include <QNetworkInformation>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include "app/core/Settings.h"
+#include "app/ui/CommandBars.h"
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/frmPrinc.h"
+#include "reading/core/modTimeZone.h"
+#include "reading/ui/ItemList.h"
+#include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/FeedMerge.h"
+#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/core/SubscriptionCacheFile.h"
+#include "subscriptions/core/SubscriptionPassword.h"
+#include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/SubscriptionTree.h"
+#include "support/core/GeneralDate.h"
+#include "support/ui/FilePaths.h"
+
+namespace tamsik {
+namespace {
+
+const QString kRefreshButton = QStringLiteral("actualiser");
+const QString kRefreshItem = QStringLiteral("mnuRafraichir");
+const QString kFeedScheme = QStringLiteral("feed://");
+const QString kHttpScheme = QStringLiteral("http://");
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, error);
+}
+
+// Servers that ration their clients (429) or are overloaded (503) may say when to come back.
+bool AsksToWait(int status) {
+    return status == 429 || status == 503;
+}
+
+} // namespace
+
+bool IsConnected() {
+    // Asked once: a platform without a reachability backend does not grow one while running.
+    static const bool reported =
+        QNetworkInformation::instance() != nullptr ||
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    if (!reported || QNetworkInformation::instance() == nullptr) {
+        return true;
+    }
+    // A feed on the local network is still in reach without a way out to the Internet.
+    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+SubscriptionUpdater::SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
+                                         FeedOnDisplay& feed, ItemList& list, SubscriptionTree& tree,
+                                         const Settings& settings, std::filesystem::path dataDirectory,
+                                         std::string passwordKeyPrefix, clsDES& DESCrypt)
+    : QObject(&window)
+    , m_window(window)
+    , m_bars(bars)
+    , m_dispatch(dispatch)
+    , m_feed(feed)
+    , m_list(list)
+    , m_tree(tree)
+    , m_settings(settings)
+    , m_dataDirectory(std::move(dataDirectory))
+    , m_passwordKeyPrefix(std::move(passwordKeyPrefix))
+    , m_DESCrypt(DESCrypt)
+    , m_dwlUpdate(new Downloader(this)) {
+    setObjectName(QStringLiteral("SubscriptionUpdater"));
+    m_dwlUpdate->setObjectName(QStringLiteral("dwlUpdate"));
+    connect(m_dwlUpdate, &Downloader::downloadComplete, this,
+            &SubscriptionUpdater::dwlUpdate_DownloadComplete);
+    connect(m_dwlUpdate, &Downloader::downloadProgress, this,
+            [this](double progress) { dwlUpdate_DownloadProgress(progress); });
+    m_dispatch.on(kRefreshButton, [this] { UpdateSelectedNode(); });
+    m_dispatch.on(kRefreshItem, [this] { UpdateSelectedNode(); });
+}
+
+SubscriptionUpdater::~SubscriptionUpdater() {
+    m_dispatch.on(kRefreshButton, {});
+    m_dispatch.on(kRefreshItem, {});
+}
+
+std::filesystem::path SubscriptionUpdater::downloadPath() const {
+    return m_dataDirectory / "tmpupd.xml";
+}
+
+void SubscriptionUpdater::setValidators(const std::string& key, const DownloadValidators& validators) {
+    m_validators.Set(key, validators);
+}
+
+void SubscriptionUpdater::UpdateSelectedNode() {
+    QTreeWidgetItem* node = m_tree.selectedNode();
+    if (FavoritesTree::IsNode(node, ListPicture::Folder)) {
+        emit folderUpdateRequested(node);
+    } else {
+        UpdateFeed(node);
+    }
+}
+
+void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
+    if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || m_bUpdating) {
+        return;
+    }
+    m_updateKey = FavoritesTree::NodeKey(node).toStdString();
+    m_updateName = node->text(0);
+    m_tree.setUpdating(m_updateKey, true);
+    m_bUpdating = true;
+    if (QAction* refresh = m_bars.action(kRefreshButton)) {
+        refresh->setEnabled(false);
+    }
+    ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
+    m_window.prbChargement()->show();
+
+    // Only this one scheme is rewritten: "feed:http://..." goes to the download as it is.
+    QString address = FavoritesTree::NodeUrl(node);
+    if (address.startsWith(kFeedScheme)) {
+        address.replace(0, kFeedScheme.size(), kHttpScheme);
+    }
+    QString userName;
+    QString password;
+    const SubscriptionTables& tables = m_tree.tables();
+    if (const std::string* stored = tables.usernames.Find(m_updateKey)) {
+        userName = Text(*stored);
+        password = Text(DecipherPassword(m_DESCrypt, m_passwordKeyPrefix, m_updateKey,
+                                         tables.passwords.Get(m_updateKey).value_or(std::string())));
+    }
+    const DownloadValidators* validators = m_validators.Find(m_updateKey);
+    m_dwlUpdate->download(address, 0, ToQString(downloadPath()), userName, password,
+                          validators != nullptr ? *validators : DownloadValidators{});
+}
+
+void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
+    if (!std::isfinite(progress)) {
+        return;
+    }
+    // The default rounding mode sends halves to the even neighbour.
+    m_window.prbChargement()->setValue(static_cast<int>(std::nearbyint(std::clamp(progress, 0.0, 100.0))));
+}
+
+void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
+    m_window.prbChargement()->hide();
+    int newItems = 0;
+    // A subscription deleted during its download has no cache file left to merge into.
+    if (m_tree.dicNodes().Contains(m_updateKey)) {
+        const std::filesystem::path cacheFile = CacheFilePath(m_dataDirectory, m_updateKey);
+        if (status == download_status::kComplete) {
+            newItems = MergeIntoCache(cacheFile);
+        } else if (status == download_status::kNotModified) {
+            ExpireCache(cacheFile);
+        } else if (AsksToWait(status) && m_dwlUpdate->answer().retryAfter) {
+            m_postponements.Postpone(m_updateKey, *m_dwlUpdate->answer().retryAfter);
+        }
+    }
+    EndUpdate(newItems);
+}
+
+int SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
+    FeedDocument download;
+    if (download.load(downloadPath()) != feed_load::kLoaded) {
+        return 0;
+    }
+    // The read and deletion marks the user gave the items meanwhile are in the file the merge reads.
+    const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
+    FeedDocument cache;
+    const std::int32_t loaded = cache.load(cacheFile);
+    int newItems = 0;
+    if (loaded == feed_load::kFileNotFound) {
+        // The file could not be written at subscription, or was deleted by hand: it starts again
+        // from the feed as it is now, every item of it new.
+        if (!CopyIntoCacheFile(downloadPath(), m_dataDirectory, m_updateKey)) {
+            return 0;
+        }
+        newItems = download.itemCount();
+    } else if (loaded == feed_load::kLoaded) {
+        const MergeResult result = MergeDownload(download, cache, ExpiryPassNow());
+        // Unsaved, the new items are not in the file: the next update finds them new again.
+        if (!cache.save()) {
+            return 0;
+        }
+        MarkExpiryPassDone();
+        newItems = result.addedCount();
+    } else {
+        // A damaged cache file stays as it is for the user to repair or delete.
+        return 0;
+    }
+    KeepValidators();
+    if (newItems > 0 && m_settings.notifyNew) {
+        emit newItemsAnnounced(Text(download.title()), newItems);
+    }
+    if (onDisplay) {
+        RefreshFeedOnDisplay(cacheFile, newItems);
+    }
+    return newItems;
+}
+
+void SubscriptionUpdater::ExpireCache(const std::filesystem::path& cacheFile) {
+    const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
+    FeedDocument cache;
+    if (cache.load(cacheFile) != feed_load::kLoaded) {
+        // What the server confirmed is not on disk any more: the next request asks for all of it.
+        m_validators.Remove(m_updateKey);
+        return;
+    }
+    KeepValidators();
+    const ExpiryPass pass = ExpiryPassNow();
+    if (ExpireItems(cache, pass).empty()) {
+        MarkExpiryPassDone();
+        return;
+    }
+    if (!cache.save()) {
+        return;
+    }
+    MarkExpiryPassDone();
+    if (onDisplay) {
+        RefreshFeedOnDisplay(cacheFile, 0);
+    }
+}
+
+ExpiryPass SubscriptionUpdater::ExpiryPassNow() const {
+    const SubscriptionTables& tables = m_tree.tables();
+    const std::string* havecache = tables.havecache.Find(m_updateKey);
+    const std::string* updatecache = tables.updatecache.Find(m_updateKey);
+    ExpiryPass pass;
+    pass.due = havecache != nullptr && *havecache == "0";
+    pass.periodDays = CachePeriodDays(updatecache != nullptr ? *updatecache : std::string());
+    pass.today = modTimeZone::LocalNow();
+    return pass;
+}
+
+void SubscriptionUpdater::MarkExpiryPassDone() {
+    SubscriptionTable<std::string>& havecache = m_tree.tables().havecache;
+    if (havecache.Contains(m_updateKey)) {
+        havecache.Set(m_updateKey, "1");
+    }
+}
+
+bool SubscriptionUpdater::SaveFeedOnDisplayInto(const std::filesystem::path& cacheFile) {
+    FeedDocument& current = m_feed.m_cCurrentFeed;
+    if (!current.isLoaded() || !SamePath(current.path(), cacheFile)) {
+        return false;
+    }
+    // Nothing to report: the merge then works on the marks the file had.
+    static_cast<void>(current.save());
+    return true;
+}
+
+// Also when another node is selected: a copy of the old file left loaded would otherwise be
+// saved over the merge when the next subscription is shown.
+void SubscriptionUpdater::RefreshFeedOnDisplay(const std::filesystem::path& cacheFile, int newItems) {
+    QTreeWidget* rows = m_window.lvwItems();
+    const QTreeWidgetItem* selected = m_tree.selectedNode();
+    const bool listed = selected != nullptr && FavoritesTree::NodeKey(selected) == Text(m_updateKey) &&
+                        !m_feed.m_bUnsubscribed;
+    const int selectedRow = listed ? rows->indexOfTopLevelItem(m_list.currentItem()) : -1;
+    FeedDocument& current = m_feed.m_cCurrentFeed;
+    if (current.load(cacheFile) != feed_load::kLoaded) {
+        current.release();
+        if (listed) {
+            rows->clear();
+        }
+        return;
+    }
+    if (!listed) {
+        return;
+    }
+    // The page the user reads stays in the browser pane.
+    m_list.setUpdating(true);
+    m_list.FillItemList();
+    m_list.setUpdating(false);
+    // The new items came in front of the old ones.
+    if (QTreeWidgetItem* row = selectedRow >= 0 ? rows->topLevelItem(selectedRow + newItems) : nullptr) {
+        rows->setCurrentItem(row);
+        rows->scrollToItem(row);
+    }
+}
+
+// An answer without validators leaves the ones kept; one with either replaces both, so that an
+// ETag the server stopped sending is not sent back with its new Last-Modified.
+void SubscriptionUpdater::KeepValidators() {
+    const DownloadValidators& answered = m_dwlUpdate->answer().validators;
+    if (!answered.entityTag.isEmpty() || !answered.lastModified.isEmpty()) {
+        m_validators.Set(m_updateKey, answered);
+    }
+}
+
+void SubscriptionUpdater::EndUpdate(int newItems) {
+    m_tree.setUpdating(m_updateKey, false);
+    if (QAction* refresh = m_bars.action(kRefreshButton); refresh != nullptr && !m_bUpdatingAll) {
+        refresh->setEnabled(true);
+    }
+    m_bUpdating = false;
+    // Joined rather than filled in, so that a name holding "%2" stays as it is.
+    ShowState(QStringLiteral("Mise à jour de ") + m_updateName + QStringLiteral(" terminée (") +
+              QString::number(newItems) + QStringLiteral(" nouveaux messages)"));
+    // A failed update waits a whole interval too, so that a broken feed is not fetched every minute.
+    SubscriptionTables& tables = m_tree.tables();
+    if (tables.updatedate.Contains(m_updateKey)) {
+        tables.updatedate.Set(m_updateKey, FormatGeneralDate(modTimeZone::LocalNow()));
+    }
+    emit updateEnded(Text(m_updateKey), newItems);
+}
+
+void SubscriptionUpdater::ShowState(const QString& text) {
+    m_window.statePanel()->setText(text);
+}
+
+void SubscriptionUpdater::Stop() {
+    m_dwlUpdate->cancel();
+    if (m_bUpdating) {
+        m_tree.setUpdating(m_updateKey, false);
+        m_window.prbChargement()->hide();
+        m_bUpdating = false;
+    }
+}
+
+} // namespace tamsik

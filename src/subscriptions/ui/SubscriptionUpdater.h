@@ -1,0 +1,134 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "subscriptions/core/SubscriptionTable.h"
+#include "subscriptions/core/UpdateSchedule.h"
+#include "subscriptions/ui/Downloader.h"
+
+class QTreeWidgetItem;
+
+namespace tamsik {
+
+class CommandBars;
+class CommandDispatch;
+class ItemList;
+class SubscriptionTree;
+class clsDES;
+class frmPrinc;
+struct ExpiryPass;
+struct FeedOnDisplay;
+struct Settings;
+
+// True unless the system reports that no network is reachable. Where the platform has no report
+// of its own this answers true: a feed that cannot be fetched then ends its update as any failed
+// download does.
+bool IsConnected();
+
+// The update of one subscription at a time: its download `dwlUpdate` into tmpupd.xml, with the
+// subscription's credentials and the validators of its last answer, then the merge of the new
+// items into its cache file, the status texts, the announcement of the new items, and the refresh
+// of the list when the subscription is on display. A request made while an update runs is
+// dropped, not queued.
+//
+// Keeps per subscription what its server said about the copy the cache file holds (the ETag and
+// Last-Modified of the last answer) and how long a server asked to be left alone (Retry-After of
+// a 429 or 503). Registers the commands "actualiser" and "mnuRafraichir" and empties them when
+// destroyed. Owns the download and these two tables and is a child of the main window; `bars`,
+// `dispatch`, `feed`, `list`, `tree`, `settings` and `DESCrypt` outlive it.
+class SubscriptionUpdater : public QObject {
+    Q_OBJECT
+public:
+    SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
+                        ItemList& list, SubscriptionTree& tree, const Settings& settings,
+                        std::filesystem::path dataDirectory, std::string passwordKeyPrefix, clsDES& DESCrypt);
+    ~SubscriptionUpdater() override;
+
+    // Starts the update of a subscription node and returns at once. Does nothing without a
+    // connection, for a node that is not a subscription waiting to be updated, or while an update
+    // runs.
+    void UpdateFeed(QTreeWidgetItem* node);
+
+    // From the start of an update until its completion handler has ended.
+    bool isUpdating() const { return m_bUpdating; }
+    // While the update of all subscriptions runs the end of one update leaves "actualiser" off.
+    bool isUpdatingAll() const { return m_bUpdatingAll; }
+    void setUpdatingAll(bool updatingAll) { m_bUpdatingAll = updatingAll; }
+
+    // IsConnected unless replaced, for a machine whose network comes and goes.
+    bool isConnected() const { return m_isConnected(); }
+    void setConnectionCheck(std::function<bool()> check) { m_isConnected = std::move(check); }
+
+    // The validators each subscription's next request sends, by feed key: filled from feeds.xml
+    // at start, then from the answers that brought or confirmed the cache file. They belong in
+    // feeds.xml with the other per-subscription values at shutdown.
+    const SubscriptionTable<DownloadValidators>& validators() const { return m_validators; }
+    void setValidators(const std::string& key, const DownloadValidators& validators);
+    // The subscriptions whose servers asked not to be asked again for a while.
+    const UpdatePostponements& postponements() const { return m_postponements; }
+
+    Downloader* dwlUpdate() const { return m_dwlUpdate; }
+    // tmpupd.xml in the data directory.
+    std::filesystem::path downloadPath() const;
+
+    // At shutdown: the running download is dropped and its subscription left as it was.
+    void Stop();
+
+signals:
+    // A subscription brought new items and the user wants to hear of them: the download's channel
+    // title and the number of new items, for the pop-up.
+    void newItemsAnnounced(const QString& title, int count);
+    // The end of every update, successful or not, once the status text is written.
+    void updateEnded(const QString& key, int newItems);
+    // "actualiser" or "mnuRafraichir" on a folder: the scheduler updates what it holds.
+    void folderUpdateRequested(QTreeWidgetItem* folder);
+
+private:
+    void UpdateSelectedNode();
+    void dwlUpdate_DownloadComplete(int status);
+    void dwlUpdate_DownloadProgress(double progress);
+    // The merge of a download into the cache file; the number of new items.
+    int MergeIntoCache(const std::filesystem::path& cacheFile);
+    // A 304: the cache file is the feed as it is; only the expiry pass may change it.
+    void ExpireCache(const std::filesystem::path& cacheFile);
+    // Whether the feed on display is this cache file; its marks are saved into it then.
+    bool SaveFeedOnDisplayInto(const std::filesystem::path& cacheFile);
+    // The feed on display reloaded from the cache file just written, its list refilled with the
+    // selected item kept selected `newItems` rows further down.
+    void RefreshFeedOnDisplay(const std::filesystem::path& cacheFile, int newItems);
+    // The expiry pass of the running update: due once per subscription per run.
+    ExpiryPass ExpiryPassNow() const;
+    void MarkExpiryPassDone();
+    void KeepValidators();
+    void EndUpdate(int newItems);
+    void ShowState(const QString& text);
+
+    frmPrinc& m_window;
+    CommandBars& m_bars;
+    CommandDispatch& m_dispatch;
+    FeedOnDisplay& m_feed;
+    ItemList& m_list;
+    SubscriptionTree& m_tree;
+    const Settings& m_settings;
+    std::filesystem::path m_dataDirectory;
+    std::string m_passwordKeyPrefix;
+    clsDES& m_DESCrypt;
+    Downloader* m_dwlUpdate = nullptr;
+    std::function<bool()> m_isConnected = IsConnected;
+
+    SubscriptionTable<DownloadValidators> m_validators;
+    UpdatePostponements m_postponements;
+
+    // The subscription being updated, by key and name: its node may be deleted meanwhile.
+    std::string m_updateKey;
+    QString m_updateName;
+    bool m_bUpdating = false;
+    bool m_bUpdatingAll = false;
+};
+
+} // namespace tamsik
