@@ -124,6 +124,7 @@ void Application::LoadMainWindow() {
 
     m_browserPane->ShowHomePage();
     m_subscriptionTree->LoadTree();
+    SeedUpdateValidators();
 
     m_frmUpdate = std::make_unique<frmUpdate>(m_settings);
     connect(m_subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_frmUpdate.get(),
@@ -191,12 +192,47 @@ void Application::ShutdownApp() {
                     : static_cast<std::int16_t>(std::min(list->columnWidth(index), 32767));
         }
     }
-    // The intervals, cache periods, credentials, last updates and open folders of the run.
+    // The intervals, cache periods, credentials, last updates, validators and open folders of
+    // the run.
+    KeepUpdateValidators();
     static_cast<void>(m_subscriptionTree->SaveTreeState());
     if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {
         ShowSettingsWriteFailure();
     }
     m_singleInstance.release();
+}
+
+// The validators of each subscription's last answer, as feeds.xml kept them, for its next request.
+void Application::SeedUpdateValidators() {
+    const SubscriptionTables& tables = m_subscriptionTree->tables();
+    for (const auto& [key, ttl] : tables.updatettl) {
+        const std::optional<std::string> etag = tables.etags.Get(key);
+        const std::optional<std::string> lastModified = tables.lastmodified.Get(key);
+        if (etag || lastModified) {
+            m_subscriptionUpdater->setValidators(key, {QString::fromStdString(etag.value_or("")),
+                                                       QString::fromStdString(lastModified.value_or(""))});
+        }
+    }
+}
+
+// The validators the updates of the run received go into the tables SaveTreeState writes, for
+// the subscriptions still in the tree.
+void Application::KeepUpdateValidators() {
+    SubscriptionTables& tables = m_subscriptionTree->tables();
+    for (const auto& [key, validators] : m_subscriptionUpdater->validators()) {
+        if (!tables.updatettl.Contains(key)) {
+            continue;
+        }
+        const auto keep = [&key](SubscriptionTable<std::string>& table, const QString& value) {
+            if (value.isEmpty()) {
+                table.Remove(key);
+            } else {
+                table.Set(key, value.toStdString());
+            }
+        };
+        keep(tables.etags, validators.entityTag);
+        keep(tables.lastmodified, validators.lastModified);
+    }
 }
 
 void Application::ShowStartError(const QString& description) const {

@@ -65,6 +65,8 @@ private:
     void UnloadMainWindow();
     void ShutdownApp();
     void ShowStartError(const QString& description) const;
+    void SeedUpdateValidators();
+    void KeepUpdateValidators();
 
     QString m_executableDirectory;
     QString m_commandLine;

@@ -27,6 +27,8 @@ SubscriptionNode ReadSubscription(xmlNode* element, const std::string& loadMomen
     if (username && password) {
         settings.credentials = SubscriptionCredentials{std::move(*username), std::move(*password)};
     }
+    settings.etag = AttributeOr(element, kEtagAttribute, "");
+    settings.lastModified = AttributeOr(element, kLastModifiedAttribute, "");
     return node;
 }
 

@@ -23,6 +23,10 @@ inline constexpr std::string_view kCacheAttribute = "cache";
 inline constexpr std::string_view kLastUpdateAttribute = "lastupdate";
 inline constexpr std::string_view kUsernameAttribute = "username";
 inline constexpr std::string_view kPasswordAttribute = "password";
+// What the feed's server said of its last answer, sent back so that an unchanged feed costs it
+// nothing but a short answer.
+inline constexpr std::string_view kEtagAttribute = "etag";
+inline constexpr std::string_view kLastModifiedAttribute = "lastmodified";
 
 inline constexpr std::string_view kDefaultTtl = "60";
 // A week, and expired items are never deleted.
@@ -50,6 +54,8 @@ struct SubscriptionSettings {
     std::string cache;      // cache period in days; negative: expired items are never deleted
     std::string lastupdate; // the last update in the general date form, or the text the file held
     std::optional<SubscriptionCredentials> credentials;
+    std::string etag;         // empty when the server gave none
+    std::string lastModified; // likewise
 
     bool operator==(const SubscriptionSettings&) const = default;
 };

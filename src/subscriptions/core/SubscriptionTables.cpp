@@ -34,6 +34,15 @@ void SubscriptionTables::Enter(const SubscriptionNode& subscription) {
         usernames.Remove(key);
         passwords.Remove(key);
     }
+    const auto enterIfGiven = [&key](SubscriptionTable<std::string>& table, const std::string& value) {
+        if (value.empty()) {
+            table.Remove(key);
+        } else {
+            table.Set(key, value);
+        }
+    };
+    enterIfGiven(etags, settings.etag);
+    enterIfGiven(lastmodified, settings.lastModified);
 }
 
 void SubscriptionTables::Remove(std::string_view key) {
@@ -43,6 +52,8 @@ void SubscriptionTables::Remove(std::string_view key) {
     havecache.Remove(key);
     usernames.Remove(key);
     passwords.Remove(key);
+    etags.Remove(key);
+    lastmodified.Remove(key);
 }
 
 void EnterLoadedTree(const SubscriptionFileContent& content, SubscriptionTables& tables,

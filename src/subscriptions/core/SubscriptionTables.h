@@ -27,6 +27,9 @@ struct SubscriptionTables {
     SubscriptionTable<std::string> havecache;
     SubscriptionTable<std::string> usernames;
     SubscriptionTable<std::string> passwords; // enciphered, in Base64, as feeds.xml holds them
+    // The validators of each subscription's last answer that had them (ETag, Last-Modified).
+    SubscriptionTable<std::string> etags;
+    SubscriptionTable<std::string> lastmodified;
 
     // Enters a subscription loaded from the file or just created, with `havecache` "0".
     void Enter(const SubscriptionNode& subscription);

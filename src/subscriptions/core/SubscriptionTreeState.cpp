@@ -30,6 +30,8 @@ void WriteSubscription(xmlNode* feed, const std::string& key, const Subscription
     SetFromTable(feed, kTtlAttribute, tables.updatettl, key);
     SetFromTable(feed, kCacheAttribute, tables.updatecache, key);
     SetFromTable(feed, kLastUpdateAttribute, tables.updatedate, key);
+    SetFromTable(feed, kEtagAttribute, tables.etags, key);
+    SetFromTable(feed, kLastModifiedAttribute, tables.lastmodified, key);
     if (tables.usernames.Contains(key)) {
         SetExistingFromTable(feed, kUsernameAttribute, tables.usernames, key);
         SetExistingFromTable(feed, kPasswordAttribute, tables.passwords, key);

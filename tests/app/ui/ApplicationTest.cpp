@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/ui/Application.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "subscriptions/ui/SubscriptionTree.h"
+#include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
@@ -196,6 +199,37 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux"));
         second.mainWindow()->close();
+    }
+
+    void theValidatorsOfALastAnswerAreSentByTheNextStartAndTheNewOnesKept() {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.handle("/flux.xml", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("ETag", "\"v2\"");
+            response.set_content("<rss version=\"2.0\"><channel><title>Mon flux</title>"
+                                 "<item><title>Un</title></item></channel></rss>",
+                                 "application/rss+xml");
+        });
+        WriteFile(dataFile("feeds.xml"), "<favoris><feed name=\"Mon flux\" url=\"" +
+                                             server.url("/flux.xml").toUtf8() +
+                                             "\" key=\"1\" etag=\"&quot;v1&quot;\"/></favoris>");
+        QVERIFY(QDir(dataDir()).mkpath(QStringLiteral("feeds")));
+        WriteFile(dataFile("feeds/1.xml"),
+                  "<rss version=\"2.0\"><channel><title>Mon flux</title></channel></rss>");
+
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        tamsik::SubscriptionUpdater* updater = application.subscriptionUpdater();
+        QSignalSpy ended(updater, &tamsik::SubscriptionUpdater::updateEnded);
+        updater->UpdateFeed(application.subscriptionTree()->dicNodes().Get("1").value_or(nullptr));
+        QVERIFY(ended.wait(10'000));
+        application.mainWindow()->close();
+
+        QCOMPARE(server.requestsTo("/flux.xml").size(), std::size_t{1});
+        QCOMPARE(server.requestsTo("/flux.xml").front().header("If-None-Match"), std::string("\"v1\""));
+        const QByteArray feeds = ReadFile(dataFile("feeds.xml"));
+        QVERIFY2(feeds.contains("etag=\"&quot;v2&quot;\""), feeds.constData());
+        QVERIFY(!feeds.contains("lastmodified="));
     }
 
     void anUnreadableSettingsFileEndsTheProgramWithTheLoadFailureBox() {

@@ -542,7 +542,10 @@ private slots:
             QCOMPARE(page()->url(), before);
             QCOMPARE(m_server->requestsTo(path.toStdString()).size(), std::size_t{0});
         } else {
-            WaitUntil([&] { return page()->url() == address; });
+            // The page takes the address as its load starts, before the request reaches the server.
+            WaitUntil([&] {
+                return page()->url() == address && !m_server->requestsTo(path.toStdString()).empty();
+            });
             QCOMPARE(page()->url(), address);
             QVERIFY(m_fixture->entered.isEmpty());
             QVERIFY(!m_server->requestsTo(path.toStdString()).empty());

@@ -85,6 +85,36 @@ TEST_F(SubscriptionTreeState, WritesBackWhatTheNextStartReadsAsTheSameValues) {
     }
 }
 
+TEST_F(SubscriptionTreeState, KeepsTheValidatorsOfTheLastAnswerForTheNextStart) {
+    Start("feeds_feed_attributes.xml");
+    tables.etags.Set("2", "\"v2\"");
+    tables.lastmodified.Set("2", "Tue, 05 Mar 2024 10:00:00 GMT");
+    tables.etags.Set("4", "W/\"faible\"");
+    ASSERT_EQ(SaveTreeState(file(), {}, tables), SubscriptionEdit::Written);
+    EXPECT_EQ(element("2"),
+              R"(<feed name="Complet" url="http://a.example/complet" key="2" ttl="30" cache="14" )"
+              R"(lastupdate="07/09/2002 02:00:01" etag="&quot;v2&quot;" )"
+              R"(lastmodified="Tue, 05 Mar 2024 10:00:00 GMT"/>)");
+    EXPECT_EQ(
+        element("1"),
+        R"(<feed name="Nu" url="http://a.example/nu" key="1" ttl="60" cache="-7" lastupdate="05/03/2024 14:07:09"/>)")
+        << "no validators, no attributes";
+
+    const std::optional<SubscriptionFileContent> next = LoadSubscriptionFile(file(), kStart);
+    ASSERT_TRUE(next.has_value());
+    SubscriptionTables again;
+    SubscriptionKeys keys;
+    EnterLoadedTree(*next, again, keys);
+    EXPECT_EQ(again.etags.Keys(), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(again.etags.Get("2"), "\"v2\"");
+    EXPECT_EQ(again.etags.Get("4"), "W/\"faible\"");
+    EXPECT_EQ(again.lastmodified.Keys(), std::vector<std::string>{"2"});
+    EXPECT_EQ(again.lastmodified.Get("2"), "Tue, 05 Mar 2024 10:00:00 GMT");
+    again.Remove("2");
+    EXPECT_FALSE(again.etags.Contains("2"));
+    EXPECT_FALSE(again.lastmodified.Contains("2"));
+}
+
 TEST_F(SubscriptionTreeState, SetsTheStoredCredentialsFromTheTablesAndLeavesHalfCredentialsAlone) {
     Start("feeds_credentials.xml");
     tables.usernames.Set("1", "marie.d");

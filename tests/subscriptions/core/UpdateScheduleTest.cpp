@@ -180,7 +180,9 @@ protected:
                                  .ttl = "60",
                                  .cache = "-7",
                                  .lastupdate = "10/03/2024 10:00:30",
-                                 .credentials = std::nullopt};
+                                 .credentials = std::nullopt,
+                                 .etag = "",
+                                 .lastModified = ""};
         tables.Enter(subscription);
     }
 
