@@ -23,6 +23,7 @@
 #include "reading/core/modTimeZone.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
+#include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionFile.h"
@@ -298,8 +299,8 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         return;
     }
     // A missing cache file also ends here; the subscription's next update writes it again.
-    ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
-                QStringLiteral("Erreur lors du chargement du canal RSS"));
+    ShowMessage(&m_window, QMessageBox::Warning, Text(std::string(address_rules::kWarningTitle)),
+                Text(std::string(address_rules::kLoadError)));
 }
 
 void SubscriptionTree::ShowProperties() {
