@@ -78,23 +78,25 @@ void BM_MergeLargeDownload(benchmark::State& state) {
     const UpdateFiles files =
         WriteUpdate("large-" + std::to_string(newItems) + "-" + std::to_string(state.range(1)), 10'000,
                     10'000, newItems, withDeletions);
-    FeedDocument download;
-    download.load(files.download);
     const ExpiryPass expiry = FirstUpdateOfTheRun();
     std::int64_t added = 0;
     std::int64_t removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The merge takes the new items out of the download.
+        auto download = std::make_unique<FeedDocument>();
+        download->load(files.download);
         auto cache = std::make_unique<FeedDocument>();
         cache->load(files.cache);
         state.ResumeTiming();
 
-        const tamsik::MergeResult result = MergeDownload(download, *cache, expiry);
+        const tamsik::MergeResult result = MergeDownload(*download, *cache, expiry);
 
         state.PauseTiming();
         added = result.addedCount();
         removed = static_cast<std::int64_t>(result.removed.size());
         cache.reset();
+        download.reset();
         state.ResumeTiming();
     }
     state.counters["added"] = static_cast<double>(added);

@@ -157,9 +157,13 @@ std::int32_t FeedDocument::load(const std::filesystem::path& path) {
 }
 
 FeedDocument::Item FeedDocument::ReadItem(xmlNode* node, const LocalDateTime& now) {
+    return ItemWithState(node, ParseItem(node, m_format, m_extensions, false), now);
+}
+
+FeedDocument::Item FeedDocument::ItemWithState(xmlNode* node, ParsedItem fields, const LocalDateTime& now) {
     Item item;
     item.node = node;
-    item.fields = ParseItem(node, m_format, m_extensions, false);
+    item.fields = std::move(fields);
     const ItemState state = ReadState(node);
     item.read = state.read;
     item.deleted = state.deleted;
@@ -239,49 +243,127 @@ std::string FeedDocument::itemIdentity(int i) const {
 }
 
 FeedItemNode FeedDocument::itemNode(int i) const {
-    return valid(i) ? FeedItemNode(m_items[static_cast<std::size_t>(i)].node, m_format) : FeedItemNode();
+    if (!valid(i)) {
+        return {};
+    }
+    const Item& item = m_items[static_cast<std::size_t>(i)];
+    return {item.node, m_format, item.fields, m_extensions};
+}
+
+xmlNode* FeedDocument::ItemContainerMade() {
+    xmlNode* container = ItemContainer(m_doc.get(), m_format);
+    if (container == nullptr) {
+        container = xmlNewChild(xmlDocGetRootElement(m_doc.get()), nullptr, Text("channel"), nullptr);
+    }
+    return container;
 }
 
 void FeedDocument::appendItemNode(const FeedItemNode& node) {
     if (!m_doc || node.isNull()) {
         return;
     }
-    xmlNode* container = ItemContainer(m_doc.get(), m_format);
-    if (container == nullptr) {
-        container = xmlNewChild(xmlDocGetRootElement(m_doc.get()), nullptr, Text("channel"), nullptr);
-    }
-    xmlNode* copy = nullptr;
-    if (IsItemElement(node.m_node, m_format)) {
-        // Namespaces are taken over from the container's scope where it has them, so a copy does
-        // not pile up declarations of its own.
-        if (xmlDOMWrapCloneNode(nullptr, node.m_node->doc, node.m_node, &copy, m_doc.get(), container, 1,
-                                0) != 0) {
-            copy = nullptr;
-        }
-    } else {
-        // Another format's item: rebuilt in ours, with its state.
-        FeedExtensions ignored;
-        copy = NewItemElement(m_doc.get(), m_format, ParseItem(node.m_node, node.m_format, ignored));
-        for (const char* name : {kReadAttribute, kDeletedAttribute, kDownloadedAttribute}) {
-            if (const std::optional<std::string> value = StateAttribute(node.m_node, name)) {
-                SetStateAttribute(copy, name, *value);
-            }
-        }
-    }
+    xmlNode* container = ItemContainerMade();
+    xmlNode* copy = CopyItemElement(node, container);
     if (copy == nullptr) {
         return;
     }
-    // From here the tree owns the copy.
-    if (m_items.empty()) {
-        xmlAddChild(container, copy);
+    std::vector<Item> items;
+    if (node.m_format == m_format) {
+        // The same element in the same format reads as the same fields.
+        items.push_back(ItemWithState(copy, *node.m_fields, modTimeZone::LocalNow()));
+        m_extensions.content = m_extensions.content || node.m_extensions->content;
+        m_extensions.wellFormedWeb = m_extensions.wellFormedWeb || node.m_extensions->wellFormedWeb;
+        m_extensions.dublinCore = m_extensions.dublinCore || node.m_extensions->dublinCore;
+        m_extensions.itunes = m_extensions.itunes || node.m_extensions->itunes;
     } else {
-        xmlAddPrevSibling(m_items.front().node, copy);
+        items.push_back(ReadItem(copy, modTimeZone::LocalNow()));
     }
-    DropBlankChildren(copy);
-    m_items.push_front(ReadItem(copy, modTimeZone::LocalNow()));
-    if (m_items.size() > kMaximumItems) {
-        removeItem(static_cast<int>(m_items.size() - 1));
+    PlaceInFront(items, container);
+}
+
+int FeedDocument::takeItems(FeedDocument& other, const std::vector<int>& indexes) {
+    if (!m_doc || &other == this) {
+        return 0;
     }
+    xmlNode* container = ItemContainerMade();
+    const LocalDateTime now = modTimeZone::LocalNow();
+    std::vector<bool> taken(other.m_items.size(), false);
+    std::vector<Item> items;
+    items.reserve(indexes.size());
+    for (const int i : indexes) {
+        if (!other.valid(i) || taken[static_cast<std::size_t>(i)]) {
+            continue;
+        }
+        Item& source = other.m_items[static_cast<std::size_t>(i)];
+        if (other.m_format == m_format && IsItemElement(source.node, m_format)) {
+            // The element itself moves over, unlinked from its document; its names and
+            // namespaces are taken into ours.
+            if (xmlDOMWrapAdoptNode(nullptr, other.m_doc.get(), source.node, m_doc.get(), container, 0) !=
+                0) {
+                continue;
+            }
+            items.push_back(ItemWithState(source.node, std::move(source.fields), now));
+        } else {
+            xmlNode* copy =
+                CopyItemElement({source.node, other.m_format, source.fields, other.m_extensions}, container);
+            if (copy == nullptr) {
+                continue;
+            }
+            items.push_back(ReadItem(copy, now));
+            RemoveElement(source.node);
+        }
+        taken[static_cast<std::size_t>(i)] = true;
+    }
+    other.ForgetItems(taken, false);
+    m_extensions.content = m_extensions.content || other.m_extensions.content;
+    m_extensions.wellFormedWeb = m_extensions.wellFormedWeb || other.m_extensions.wellFormedWeb;
+    m_extensions.dublinCore = m_extensions.dublinCore || other.m_extensions.dublinCore;
+    m_extensions.itunes = m_extensions.itunes || other.m_extensions.itunes;
+    const int added = static_cast<int>(items.size());
+    PlaceInFront(items, container);
+    return added;
+}
+
+// Puts `items`, whose elements are ours and not yet in the tree, in front of the others. They
+// come from loaded documents, whose blanks between item fields are gone already.
+void FeedDocument::PlaceInFront(std::vector<Item>& items, xmlNode* container) {
+    xmlNode* const firstOld = m_items.empty() ? nullptr : m_items.front().node;
+    for (Item& item : items) {
+        // From here the tree owns the element.
+        if (firstOld == nullptr) {
+            xmlAddChild(container, item.node);
+        } else {
+            xmlAddPrevSibling(firstOld, item.node);
+        }
+    }
+    m_items.insert(m_items.begin(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
+    while (m_items.size() > kMaximumItems) {
+        RemoveElement(m_items.back().node);
+        m_items.pop_back();
+    }
+}
+
+xmlNode* FeedDocument::CopyItemElement(const FeedItemNode& node, xmlNode* container) {
+    if (IsItemElement(node.m_node, m_format)) {
+        // Namespaces are taken over from the container's scope where it has them, so a copy does
+        // not pile up declarations of its own.
+        xmlNode* copy = nullptr;
+        if (xmlDOMWrapCloneNode(nullptr, node.m_node->doc, node.m_node, &copy, m_doc.get(), container, 1,
+                                0) != 0) {
+            return nullptr;
+        }
+        return copy;
+    }
+    // Another format's item: rebuilt in ours, with its state.
+    FeedExtensions ignored;
+    xmlNode* copy = NewItemElement(m_doc.get(), m_format, ParseItem(node.m_node, node.m_format, ignored));
+    for (const char* name : {kReadAttribute, kDeletedAttribute, kDownloadedAttribute}) {
+        if (const std::optional<std::string> value = StateAttribute(node.m_node, name)) {
+            SetStateAttribute(copy, name, *value);
+        }
+    }
+    return copy;
 }
 
 bool FeedDocument::itemRead(int i) const {
@@ -317,6 +399,36 @@ void FeedDocument::removeItem(int i) {
     const auto position = m_items.begin() + i;
     RemoveElement(position->node);
     m_items.erase(position);
+}
+
+void FeedDocument::removeItems(const std::vector<int>& indexes) {
+    std::vector<bool> gone(m_items.size(), false);
+    for (const int i : indexes) {
+        if (valid(i)) {
+            gone[static_cast<std::size_t>(i)] = true;
+        }
+    }
+    ForgetItems(gone, true);
+}
+
+// One pass that moves each kept item at most once, where removing them one by one would move
+// the items behind every removal. The elements of the items gone are freed when they are still
+// ours.
+void FeedDocument::ForgetItems(const std::vector<bool>& gone, bool freeElements) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (gone[i]) {
+            if (freeElements) {
+                RemoveElement(m_items[i].node);
+            }
+        } else {
+            if (kept != i) {
+                m_items[kept] = std::move(m_items[i]);
+            }
+            ++kept;
+        }
+    }
+    m_items.resize(kept);
 }
 
 std::string FeedDocument::itemDownloadDate(int i) const {

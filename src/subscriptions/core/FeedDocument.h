@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "subscriptions/core/ParsedFeed.h"
 #include "support/core/LocalDateTime.h"
@@ -30,8 +31,8 @@ inline constexpr std::uintmax_t kMaximumFileSize = std::uintmax_t{32} * 1024 * 1
 
 class FeedDocument;
 
-// An item element of one document, to be copied into another by `appendItemNode`. Valid while
-// its document holds the item.
+// An item element of one document, to be copied into another by `appendItemNode`, with the
+// fields its document read from it. Valid while its document holds the item.
 class FeedItemNode {
 public:
     FeedItemNode() = default;
@@ -39,12 +40,17 @@ public:
 
 private:
     friend class FeedDocument;
-    FeedItemNode(_xmlNode* node, FeedFormat format)
+    FeedItemNode(_xmlNode* node, FeedFormat format, const ParsedItem& fields,
+                 const FeedExtensions& extensions)
         : m_node(node)
-        , m_format(format) {}
+        , m_format(format)
+        , m_fields(&fields)
+        , m_extensions(&extensions) {}
 
     _xmlNode* m_node = nullptr;
     FeedFormat m_format = FeedFormat::Rss20;
+    const ParsedItem* m_fields = nullptr;
+    const FeedExtensions* m_extensions = nullptr; // of the item's document
 };
 
 // One feed file (RSS 0.91, 0.92, 2.0, RDF 1.0, Atom 0.3, Atom 1.0) with its channel data, its
@@ -107,12 +113,19 @@ public:
     // Adds a copy of `node`, its state included, in front of the items already there, which move
     // down by one. A document that is full lets its last item go.
     void appendItemNode(const FeedItemNode& node);
+    // Moves items `indexes` of `other`, their state included, in front of the items already
+    // there, in the order given; `other` no longer has them. Cheaper than copying, for a download
+    // that is thrown away after the update. A document that is full lets its last items go.
+    // Returns how many were added.
+    int takeItems(FeedDocument& other, const std::vector<int>& indexes);
 
     bool itemRead(int i) const;
     void setItemRead(int i, bool read);
     bool itemDeleted(int i) const;
     void deleteItem(int i); // hidden, kept
     void removeItem(int i); // gone for good
+    // Removes all of `indexes` in one pass over the items; out-of-range ones are ignored.
+    void removeItems(const std::vector<int>& indexes);
     // When the item entered a document, in the general date form ("07/09/2002 02:00:01").
     std::string itemDownloadDate(int i) const;
 
@@ -131,6 +144,11 @@ private:
     bool valid(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_items.size(); }
     const ParsedItem& fields(int i) const;
     Item ReadItem(_xmlNode* node, const LocalDateTime& now);
+    Item ItemWithState(_xmlNode* node, ParsedItem fields, const LocalDateTime& now);
+    _xmlNode* ItemContainerMade();
+    _xmlNode* CopyItemElement(const FeedItemNode& node, _xmlNode* container);
+    void PlaceInFront(std::vector<Item>& items, _xmlNode* container);
+    void ForgetItems(const std::vector<bool>& gone, bool freeElements);
 
     std::unique_ptr<_xmlDoc, DocDeleter> m_doc;
     std::filesystem::path m_path;

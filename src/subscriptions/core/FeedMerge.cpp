@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -122,7 +123,7 @@ bool ItemExists(int index, const FeedDocument& a, const FeedDocument& b) {
     return false;
 }
 
-MergeResult MergeDownload(const FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry) {
+MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry) {
     MergeResult result;
     const std::int16_t downloadCount = download.itemCount();
 
@@ -135,49 +136,48 @@ MergeResult MergeDownload(const FeedDocument& download, FeedDocument& cache, con
     // 3. Add new items. An item is new when the cache does not have it and the download has not
     // carried it further up already, so an identity that occurs twice in the download is added
     // once, as it first occurs. All new items go in front of the old ones in the download's own
-    // order: a newest-first feed keeps its newest item on top. As each append puts its copy in
-    // front, they are appended from the last to the first.
-    std::vector<std::pair<int, std::string>> newItems;
+    // order: a newest-first feed keeps its newest item on top.
+    std::vector<int> newItems;
     for (int i = 0; i < downloadCount; ++i) {
-        std::string identity = download.itemIdentity(i);
-        Occurrence& occurrence = index.Enter(identity);
+        Occurrence& occurrence = index.Enter(download.itemIdentity(i));
         if (!occurrence.inCache && !occurrence.inDownload) {
-            newItems.emplace_back(i, std::move(identity));
+            newItems.push_back(i);
         }
         occurrence.inDownload = true;
     }
-    std::reverse(newItems.begin(), newItems.end());
-    for (auto& [position, identity] : newItems) {
-        const std::int16_t before = cache.itemCount();
-        std::string oldest = before == kFullDocument ? cache.itemIdentity(before - 1) : std::string();
-        cache.appendItemNode(download.itemNode(position));
-        // A full cache lets its oldest item go to make room.
-        if (cache.itemCount() > before) {
-            result.added.push_back(std::move(identity));
-        } else if (before == kFullDocument && cache.itemIdentity(0) == identity) {
-            result.added.push_back(std::move(identity));
-            result.removed.push_back(std::move(oldest));
-        }
+    // A full cache lets its oldest items go to make room, last first.
+    const int before = cache.itemCount();
+    const int room = kFullDocument - before;
+    std::vector<std::string> oldest;
+    for (int i = before - 1;
+         i >= 0 && static_cast<int>(oldest.size()) < static_cast<int>(newItems.size()) - room; --i) {
+        oldest.push_back(cache.itemIdentity(i));
     }
-    std::reverse(result.added.begin(), result.added.end());
+    const int added = cache.takeItems(download, newItems);
+    for (int i = 0; i < added; ++i) {
+        result.added.push_back(cache.itemIdentity(i));
+    }
+    oldest.resize(static_cast<std::size_t>(std::max(0, added - room)));
+    std::move(oldest.begin(), oldest.end(), std::back_inserter(result.removed));
 
     // 4. Expiry, once per subscription per run.
     result.expired = ExpireItems(cache, expiry);
 
     // 5. Purge: deleted items that left the feed are forgotten. Deleted items the feed still
-    // carries stay, or the next update would take them for new ones. Walked from the last item
-    // up, so that a removal moves only items already examined.
-    for (int i = cache.itemCount() - 1; i >= 0; --i) {
+    // carries stay, or the next update would take them for new ones.
+    std::vector<int> purged;
+    for (int i = 0; i < cache.itemCount(); ++i) {
         if (!cache.itemDeleted(i)) {
             continue;
         }
         std::string identity = cache.itemIdentity(i);
         const Occurrence* occurrence = index.Find(identity);
         if (occurrence == nullptr || !occurrence->inDownload) {
-            cache.removeItem(i);
+            purged.push_back(i);
             result.removed.push_back(std::move(identity));
         }
     }
+    cache.removeItems(purged);
     return result;
 }
 

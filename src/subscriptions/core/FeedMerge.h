@@ -39,13 +39,12 @@ struct MergeResult {
 // whole of `b`; MergeDownload indexes the identities instead.
 bool ItemExists(int index, const FeedDocument& a, const FeedDocument& b);
 
-// Merges a subscription's fresh download into its cache, both loaded: adds the items the cache
-// does not have in front of the others, runs the expiry pass when it is due, and forgets the
-// deleted items that left the feed. Changes nothing but `cache`, in memory; saving it, counting
-// the new items in the status bar, announcing them and refreshing the list on display are the
-// caller's. Matching takes time in proportion to the two item counts added; each append and
-// removal costs what the document's own appendItemNode and removeItem cost.
-MergeResult MergeDownload(const FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry);
+// Merges a subscription's fresh download into its cache, both loaded: moves the items the cache
+// does not have out of the download, in front of the cache's others, runs the expiry pass when it is due, and
+// forgets the deleted items that left the feed. Changes nothing but the two documents, in memory; saving it,
+// counting the new items in the status bar, announcing them and refreshing the list on display are the
+// caller's. Matching, adding and removing take time in proportion to the two item counts added.
+MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry);
 
 // The expiry pass alone, for an update whose answer says the feed has not changed since the last
 // one (HTTP 304): nothing is new and nothing left the feed, but old items still expire. Hides the

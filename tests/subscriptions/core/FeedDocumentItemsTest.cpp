@@ -169,6 +169,60 @@ TEST_F(FeedItems, AnItemOfAnotherFormatIsRebuiltInTheDocumentsFormat) {
     }
 }
 
+// The merge moves new items out of the download rather than copying them: in the same format
+// the elements themselves change documents, in another they are rebuilt in the cache's.
+TEST_F(FeedItems, TakenItemsMoveInFrontInTheOrderAskedAndLeaveTheirDocument) {
+    for (const char* updateFixture : {"rss20_modules.xml", "atom10_feed.xml"}) {
+        SCOPED_TRACE(updateFixture);
+        FeedDocument cache;
+        Load(cache, "cache.xml", RssWithItems({"old"}));
+        std::filesystem::copy_file(test::FeedFixture(updateFixture), dir / "update.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        FeedDocument update;
+        ASSERT_EQ(update.load(dir / "update.xml"), feed_load::kLoaded);
+        ASSERT_GE(update.itemCount(), 2);
+        const std::int16_t updateCount = update.itemCount();
+        const std::string first = update.itemIdentity(0);
+        const std::string second = update.itemIdentity(1);
+        const std::string secondLink = update.itemLink(1);
+        update.setItemRead(1, true);
+
+        EXPECT_EQ(cache.takeItems(update, {1, 0, 1, 99}), 2) << "twice or out of range: taken once, or not";
+        ASSERT_EQ(cache.itemCount(), 3);
+        EXPECT_EQ(cache.itemIdentity(0), second);
+        EXPECT_EQ(cache.itemIdentity(1), first);
+        EXPECT_EQ(cache.itemTitle(2), "old");
+        EXPECT_TRUE(cache.itemRead(0));
+        EXPECT_EQ(update.itemCount(), updateCount - 2);
+
+        ASSERT_TRUE(cache.save());
+        ASSERT_TRUE(update.save());
+        FeedDocument reloaded;
+        ASSERT_EQ(reloaded.load(dir / "cache.xml"), feed_load::kLoaded);
+        ASSERT_EQ(reloaded.itemCount(), 3);
+        EXPECT_EQ(reloaded.itemIdentity(0), second);
+        EXPECT_EQ(reloaded.itemLink(0), secondLink);
+        EXPECT_TRUE(reloaded.itemRead(0));
+        FeedDocument left;
+        ASSERT_EQ(left.load(dir / "update.xml"), feed_load::kLoaded);
+        EXPECT_EQ(left.itemCount(), updateCount - 2);
+    }
+}
+
+TEST_F(FeedItems, SeveralItemsRemovedAtOnceAreGoneAndTheOthersKeepTheirOrder) {
+    FeedDocument feed;
+    Load(feed, "f.xml", RssWithItems({"a", "b", "c", "d", "e"}));
+    feed.removeItems({3, 1, 2, 1, -1, 40});
+    ASSERT_EQ(feed.itemCount(), 2);
+    EXPECT_EQ(feed.itemTitle(0), "a");
+    EXPECT_EQ(feed.itemTitle(1), "e");
+    ASSERT_TRUE(feed.save());
+    FeedDocument reloaded;
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.itemCount(), 2);
+    EXPECT_EQ(reloaded.itemTitle(1), "e");
+}
+
 TEST_F(FeedItems, ARemovedItemIsGoneForGood) {
     FeedDocument feed;
     Load(feed, "f.xml", RssWithItems({"a", "b", "c"}));
