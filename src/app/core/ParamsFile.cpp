@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include "support/core/InstallationSettings.h"
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
+#include "support/core/clsDES.h"
 
 namespace tamsik {
 namespace {
@@ -96,13 +99,77 @@ void ReadStart(xmlNode* params, Settings& settings) {
     settings.autoUpdate = Attribute(start, kStartUpdateAttribute) == "1";
 }
 
-void ReadMails(xmlNode* params, Settings& settings) {
+SmtpSecurity SecurityFromText(std::string_view text) {
+    if (text == kSmtpSecurityStartTls) {
+        return SmtpSecurity::startTls;
+    }
+    if (text == kSmtpSecuritySsl) {
+        return SmtpSecurity::ssl;
+    }
+    return SmtpSecurity::none;
+}
+
+std::string_view SecurityText(SmtpSecurity security) {
+    switch (security) {
+    case SmtpSecurity::startTls:
+        return kSmtpSecurityStartTls;
+    case SmtpSecurity::ssl:
+        return kSmtpSecuritySsl;
+    case SmtpSecurity::none:
+        break;
+    }
+    return kSmtpSecurityNone;
+}
+
+// The password's UTF-8 bytes go into the cipher record as they are: unlike the feed passwords,
+// no earlier installation stored this one in the 8-bit code page, so any character survives.
+std::string EncipherMailPassword(std::string_view password, std::string_view passwordKeyPrefix) {
+    if (password.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(password.begin(), password.end());
+    clsDES cipher;
+    cipher.EncryptByte(bytes, MailPasswordKey(passwordKeyPrefix));
+    return cipher.EncodeArray64(bytes);
+}
+
+std::string DecipherMailPassword(std::string_view stored, std::string_view passwordKeyPrefix) {
+    if (stored.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes = clsDES().DecodeArray64(stored);
+    const std::size_t recordLength = bytes.size();
+    clsDES cipher;
+    cipher.DecryptByte(bytes, MailPasswordKey(passwordKeyPrefix));
+    // A record that keeps its whole length did not decipher (another installation's prefix, a
+    // hand-edited value): no password, rather than garbage sent to the server.
+    if (bytes.size() == recordLength) {
+        return {};
+    }
+    return {bytes.begin(), bytes.end()};
+}
+
+// The connection security and the login are written only when they are set, so that a file
+// that never had them keeps its shape, and a password the user cleared leaves the file.
+void SetOrRemove(xmlNode* element, std::string_view name, std::string_view value) {
+    if (value.empty()) {
+        xmlUnsetProp(element, reinterpret_cast<const xmlChar*>(std::string(name).c_str()));
+    } else {
+        SetAttribute(element, name, value);
+    }
+}
+
+void ReadMails(xmlNode* params, Settings& settings, std::string_view passwordKeyPrefix) {
     xmlNode* mails = ChildElement(params, kMailsElement);
     settings.smtpServer = Attribute(mails, kSmtpServerAttribute).value_or(std::string(kDefaultSmtpServer));
     const std::optional<std::string> port = Attribute(mails, kSmtpPortAttribute);
     settings.smtpPort = port ? ToInteger<std::int32_t>(*port) : kDefaultSmtpPort;
     settings.fromMail = Attribute(mails, kFromMailAttribute).value_or(std::string(kDefaultFromMail));
     settings.fromName = Attribute(mails, kFromNameAttribute).value_or("");
+    settings.smtpSecurity = SecurityFromText(Attribute(mails, kSmtpSecurityAttribute).value_or(""));
+    settings.smtpUsername = Attribute(mails, kSmtpUsernameAttribute).value_or("");
+    settings.smtpPassword =
+        DecipherMailPassword(Attribute(mails, kSmtpPasswordAttribute).value_or(""), passwordKeyPrefix);
 }
 
 void ReadWindow(xmlDoc* doc, xmlNode* params, Settings& settings) {
@@ -213,6 +280,12 @@ void WriteColumns(xmlNode* params, const Settings& settings) {
 
 } // namespace
 
+std::string MailPasswordKey(std::string_view passwordKeyPrefix) {
+    std::string key(passwordKeyPrefix);
+    key += kMailPasswordKeySuffix;
+    return key;
+}
+
 std::string BuiltInParamsDocument(std::string_view soundPath) {
     const auto line = [](int tabs, std::string_view text) {
         return std::string(static_cast<std::size_t>(tabs), '\t') + std::string(text) + "\r\n";
@@ -238,8 +311,8 @@ std::string BuiltInParamsDocument(std::string_view soundPath) {
            line(2, "</items>") + line(1, "</params>") + line(0, "</Tamsik>");
 }
 
-std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
-                                   std::string_view defaultSoundPath) {
+std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std::string_view defaultSoundPath,
+                                   std::string_view passwordKeyPrefix) {
     std::error_code ignored;
     if (!std::filesystem::exists(paramsFile, ignored) &&
         !WriteWholeFile(paramsFile, BuiltInParamsDocument(defaultSoundPath))) {
@@ -254,7 +327,7 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
         xmlNode* params = RequiredChild(RootElement(doc.get(), kRootElement), kParamsElement);
         Settings settings;
         ReadStart(params, settings);
-        ReadMails(params, settings);
+        ReadMails(params, settings, passwordKeyPrefix);
         ReadWindow(doc.get(), params, settings);
         ReadColumns(params, settings);
         ReadItems(params, settings);
@@ -264,7 +337,8 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
     }
 }
 
-bool SaveParams(const std::filesystem::path& paramsFile, const Settings& settings) {
+bool SaveParams(const std::filesystem::path& paramsFile, const Settings& settings,
+                std::string_view passwordKeyPrefix) {
     const std::optional<std::string> bytes = ReadWholeFile(paramsFile);
     const XmlDocPtr doc = bytes ? ParseXml(*bytes) : nullptr;
     xmlNode* root = RootElement(doc.get(), kRootElement);
@@ -282,6 +356,11 @@ bool SaveParams(const std::filesystem::path& paramsFile, const Settings& setting
     SetAttribute(mails, kSmtpPortAttribute, Number(settings.smtpPort));
     SetAttribute(mails, kFromMailAttribute, settings.fromMail);
     SetAttribute(mails, kFromNameAttribute, settings.fromName);
+    SetOrRemove(mails, kSmtpSecurityAttribute,
+                settings.smtpSecurity == SmtpSecurity::none ? "" : SecurityText(settings.smtpSecurity));
+    SetOrRemove(mails, kSmtpUsernameAttribute, settings.smtpUsername);
+    SetOrRemove(mails, kSmtpPasswordAttribute,
+                EncipherMailPassword(settings.smtpPassword, passwordKeyPrefix));
 
     xmlNode* window = ChildElementCreated(params, kWindowElement);
     SetAttribute(window, kOfficeStyleAttribute, settings.officeStyle ? "1" : "0");
@@ -307,6 +386,15 @@ bool SaveParams(const std::filesystem::path& paramsFile, const Settings& setting
 
     const std::string saved = SerializeXml(doc.get());
     return !saved.empty() && WriteWholeFile(paramsFile, saved);
+}
+
+std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
+                                   std::string_view defaultSoundPath) {
+    return LoadParams(paramsFile, defaultSoundPath, InstallationSettings{}.passwordKeyPrefix);
+}
+
+bool SaveParams(const std::filesystem::path& paramsFile, const Settings& settings) {
+    return SaveParams(paramsFile, settings, InstallationSettings{}.passwordKeyPrefix);
 }
 
 } // namespace tamsik

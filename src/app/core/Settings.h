@@ -32,15 +32,24 @@ inline constexpr std::string_view kStartUpdateAttribute = "update";
 inline constexpr std::string_view kStartModeShown = "Plein écran";
 inline constexpr std::string_view kStartModeHidden = "Minimisé";
 
-// mails/@smtpserver, @smtpport, @frommail, @fromname
+// mails/@smtpserver, @smtpport, @frommail, @fromname, @smtpsecurity, @smtpusername, @smtppassword
 inline constexpr std::string_view kMailsElement = "mails";
 inline constexpr std::string_view kSmtpServerAttribute = "smtpserver";
 inline constexpr std::string_view kSmtpPortAttribute = "smtpport";
 inline constexpr std::string_view kFromMailAttribute = "frommail";
 inline constexpr std::string_view kFromNameAttribute = "fromname";
+inline constexpr std::string_view kSmtpSecurityAttribute = "smtpsecurity";
+inline constexpr std::string_view kSmtpUsernameAttribute = "smtpusername";
+inline constexpr std::string_view kSmtpPasswordAttribute = "smtppassword"; // enciphered, Base64
 inline constexpr std::string_view kDefaultSmtpServer = "localhost";
 inline constexpr std::int32_t kDefaultSmtpPort = 25;
 inline constexpr std::string_view kDefaultFromMail = "admin@localhost";
+// The texts of `smtpsecurity`; anything else, or no attribute, reads as no security.
+inline constexpr std::string_view kSmtpSecurityNone = "none";
+inline constexpr std::string_view kSmtpSecurityStartTls = "starttls";
+inline constexpr std::string_view kSmtpSecuritySsl = "ssl";
+// The mail password is enciphered under the installation's password key prefix followed by this.
+inline constexpr std::string_view kMailPasswordKeySuffix = "mails";
 
 // window/@officestyle, @toolbars and its children
 inline constexpr std::string_view kWindowElement = "window";
@@ -98,6 +107,27 @@ inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
 
 } // namespace params
 
+// How the connection to the SMTP server is protected.
+enum class SmtpSecurity {
+    none,     // plain SMTP, usually port 25
+    startTls, // plain connection upgraded by STARTTLS, which must succeed; usually port 587
+    ssl,      // TLS from the first byte (SMTPS), usually port 465
+};
+
+// The port a server usually listens on for each kind of connection, offered when the user
+// changes the security.
+constexpr std::int32_t DefaultSmtpPort(SmtpSecurity security) {
+    switch (security) {
+    case SmtpSecurity::startTls:
+        return 587;
+    case SmtpSecurity::ssl:
+        return 465;
+    case SmtpSecurity::none:
+        break;
+    }
+    return params::kDefaultSmtpPort;
+}
+
 // The user's preferences and the main window's geometry. Filled once from params.xml before
 // any window exists, changed only in memory while the program runs, written back at shutdown.
 struct Settings {
@@ -108,6 +138,9 @@ struct Settings {
     std::int32_t smtpPort = params::kDefaultSmtpPort;
     std::string fromMail{params::kDefaultFromMail};
     std::string fromName;
+    SmtpSecurity smtpSecurity = SmtpSecurity::none;
+    std::string smtpUsername; // empty: the server is used without logging in
+    std::string smtpPassword; // in the clear here, enciphered in params.xml
 
     bool officeStyle = true;   // Office XP drawing style of toolbars and menus
     bool smallToolbars = true; // 16-pixel images without captions, else 24 pixels with captions

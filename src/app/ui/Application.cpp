@@ -14,11 +14,16 @@
 #include "app/ui/Help.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
+#include "app/ui/frmOptions.h"
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
 #include "app/ui/frmUpdate.h"
+#include "exchange/ui/SearchCommands.h"
+#include "exchange/ui/frmExport.h"
+#include "exchange/ui/frmImport.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
+#include "reading/ui/MailCommand.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
@@ -76,7 +81,8 @@ bool Application::Main() {
     }
 
     const std::filesystem::path soundPath = m_dataDirectory / std::string(params::kNotificationSoundFile);
-    std::optional<Settings> loaded = LoadParams(m_dataDirectory / "params.xml", soundPath.string());
+    std::optional<Settings> loaded =
+        LoadParams(m_dataDirectory / "params.xml", soundPath.string(), m_installation.passwordKeyPrefix);
     if (!loaded) {
         ShowSettingsLoadFailure();
         return false;
@@ -121,6 +127,15 @@ void Application::LoadMainWindow() {
         m_settings, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
     m_updateScheduler = new UpdateScheduler(*m_frmPrinc, *m_commandBars, m_dispatch, *m_subscriptionTree,
                                             *m_subscriptionUpdater);
+
+    // The dialogs of the menus.
+    new SearchCommands(*m_frmPrinc, m_dispatch, *m_feedOpener, m_feedOnDisplay, m_installation);
+    new MailCommand(*m_frmPrinc, m_dispatch, *m_itemList, m_feedOnDisplay.m_cCurrentFeed, m_settings);
+    m_dispatch.on(QStringLiteral("mnuImporterFlux"),
+                  [this] { ShowImportWizard(*m_frmPrinc, *m_subscriptionTree, m_dataDirectory); });
+    m_dispatch.on(QStringLiteral("mnuExporterFlux"),
+                  [this] { ShowExportDialog(*m_frmPrinc, m_dataDirectory); });
+    m_dispatch.on(QStringLiteral("mnuOptions"), [this] { ShowOptionsDialog(*m_frmPrinc, m_settings); });
 
     m_browserPane->ShowHomePage();
     m_subscriptionTree->LoadTree();
@@ -196,7 +211,7 @@ void Application::ShutdownApp() {
     // the run.
     KeepUpdateValidators();
     static_cast<void>(m_subscriptionTree->SaveTreeState());
-    if (!SaveParams(m_dataDirectory / "params.xml", m_settings)) {
+    if (!SaveParams(m_dataDirectory / "params.xml", m_settings, m_installation.passwordKeyPrefix)) {
         ShowSettingsWriteFailure();
     }
     m_singleInstance.release();

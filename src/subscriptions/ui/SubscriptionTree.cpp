@@ -416,7 +416,9 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     parent->setExpanded(true);
     m_tables.Enter(subscription);
     m_dicNodes.Set(feed.key, node);
-    if (!CopyIntoCacheFile(m_dataDirectory / "tmp.xml", m_dataDirectory, feed.key)) {
+    // The cache file starts as the file the feed was read from.
+    const std::filesystem::path source = document != nullptr ? document->path() : m_dataDirectory / "tmp.xml";
+    if (!CopyIntoCacheFile(source, m_dataDirectory, feed.key)) {
         ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
                     QStringLiteral("Le fichier %1 n'a pas pu être créé ; la prochaine mise à jour de "
                                    "l'abonnement le créera.")

@@ -56,8 +56,9 @@ public:
     SubscriptionEdit SaveTreeState();
 
     // Subscribes the feed on display (no document: the toolbar's "ajouter", after an address was
-    // opened) or `document` (the import wizard's, never with credentials), downloaded into tmp.xml
-    // from `url` (empty: the address box's text), at the end of the selected folder.
+    // opened, downloaded into tmp.xml) or `document` (the import wizard's, never with
+    // credentials, whose file becomes the cache file) from `url` (empty: the address box's text),
+    // at the end of the selected folder.
     void AddFeed(const FeedDocument* document = nullptr, const QString& url = {});
     // Loads a subscription's cache file into the feed on display and lists it.
     void ShowFeed(QTreeWidgetItem* node);

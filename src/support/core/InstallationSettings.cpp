@@ -1,6 +1,7 @@
 #include "support/core/InstallationSettings.h"
 
 #include <optional>
+#include <utility>
 
 #include "support/core/WholeFile.h"
 
@@ -14,6 +15,25 @@ std::string_view Trimmed(std::string_view text) {
     }
     const std::size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
+}
+
+// The settings that name a host, by key. An empty host would make every address of that host
+// unusable, so an empty line keeps the built-in one.
+std::string* HostSetting(InstallationSettings& settings, std::string_view key) {
+    const std::pair<std::string_view, std::string InstallationSettings::*> hosts[] = {
+        {"makerHost", &InstallationSettings::makerHost},
+        {"feedsterHost", &InstallationSettings::feedsterHost},
+        {"dayPopHost", &InstallationSettings::dayPopHost},
+        {"webDirectory1Host", &InstallationSettings::webDirectory1Host},
+        {"webDirectory2Host", &InstallationSettings::webDirectory2Host},
+        {"webDirectory3Host", &InstallationSettings::webDirectory3Host},
+    };
+    for (const auto& [name, member] : hosts) {
+        if (name == key) {
+            return &(settings.*member);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -32,8 +52,8 @@ InstallationSettings ParseInstallationSettings(std::string_view text) {
         const std::string_view value = Trimmed(line.substr(equals + 1));
         if (key == "passwordKeyPrefix") {
             settings.passwordKeyPrefix = value;
-        } else if (key == "makerHost" && !value.empty()) {
-            settings.makerHost = value;
+        } else if (std::string* host = HostSetting(settings, key); host != nullptr && !value.empty()) {
+            *host = value;
         }
     }
     return settings;

@@ -17,6 +17,17 @@ struct InstallationSettings {
     // update pages over plain HTTP. The built-in value is a placeholder; an installation names
     // its maker's real host.
     std::string makerHost = "orvek.example.com";
+
+    // The hosts of the feed search: the two engines that answer with an RSS feed and the three
+    // web directories whose result pages the browser pane shows. Each is asked over plain HTTP
+    // with its own fixed path and query. The directories the dialog was made for are gone, so
+    // the built-in values are placeholders; an installation points them at services that answer
+    // the same paths.
+    std::string feedsterHost = "feedster.example.com";
+    std::string dayPopHost = "daypop.example.com";
+    std::string webDirectory1Host = "directory1.example.com";
+    std::string webDirectory2Host = "directory2.example.com";
+    std::string webDirectory3Host = "directory3.example.com";
 };
 
 // Reads `key=value` lines; blank lines, lines starting with '#' and unknown keys are skipped.

@@ -7,6 +7,8 @@
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
+#include "support/core/Xml.h"
+#include "support/core/clsDES.h"
 
 namespace tamsik {
 namespace {
@@ -181,7 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.smtpPort, 587);
                      EXPECT_EQ(s.fromMail, "admin@localhost");
                      EXPECT_EQ(s.fromName, "Léa");
-                 }}),
+                 }},
+        LoadCase{"MailsOfOlderInstallationsHaveNoSecurityAndNoLogin",
+                 ParamsWith(R"(<mails smtpserver="smtp.example.org" smtpport="25"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.smtpSecurity, SmtpSecurity::none);
+                     EXPECT_EQ(s.smtpUsername, "");
+                     EXPECT_EQ(s.smtpPassword, "");
+                 }},
+        LoadCase{"StartTlsSecurity", ParamsWith(R"(<mails smtpsecurity="starttls" smtpusername="léa"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.smtpSecurity, SmtpSecurity::startTls);
+                     EXPECT_EQ(s.smtpUsername, "léa");
+                 }},
+        LoadCase{"SslSecurity", ParamsWith(R"(<mails smtpsecurity="ssl"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.smtpSecurity, SmtpSecurity::ssl); }},
+        LoadCase{"SecurityIsCaseSensitive", ParamsWith(R"(<mails smtpsecurity="SSL"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.smtpSecurity, SmtpSecurity::none); }},
+        LoadCase{"APasswordThatDoesNotDecipherIsNoPassword",
+                 ParamsWith(R"(<mails smtppassword="bm90IGEgcmVjb3JkLCBqdXN0IHRleHQh"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.smtpPassword, ""); }}),
     [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
 struct BrokenCase {
@@ -258,6 +279,68 @@ TEST_F(ParamsFileTest, TheFirstSaveAppendsStartAndMailsAndKeepsEverythingElse) {
 
     ASSERT_TRUE(SaveParams(file(), *reloaded));
     EXPECT_EQ(Read(), saved) << "a second save changes nothing";
+}
+
+TEST_F(ParamsFileTest, MailSecurityLoginAndPasswordComeBackAndThePasswordIsNeverStoredInTheClear) {
+    struct Row {
+        SmtpSecurity security;
+        std::string username;
+        std::string password;
+    };
+    const Row rows[] = {
+        {SmtpSecurity::none, "", ""},
+        {SmtpSecurity::startTls, "lea@example.org", "mot de passe"},
+        {SmtpSecurity::ssl, "Léa", "Çà&<\"é€ 東京"},
+        // Long enough for the Base64 text to break its line: the attribute must keep the break.
+        {SmtpSecurity::startTls, "u", std::string(60, 'x') + "fin"},
+    };
+    const std::string prefix = "#Inst4ll";
+    for (const Row& row : rows) {
+        Write(ParamsWith(""));
+        Settings settings = *LoadParams(file(), "unused.wav", prefix);
+        settings.smtpSecurity = row.security;
+        settings.smtpUsername = row.username;
+        settings.smtpPassword = row.password;
+        ASSERT_TRUE(SaveParams(file(), settings, prefix));
+
+        const std::string saved = Read();
+        const XmlDocPtr doc = ParseXml(saved);
+        xmlNode* mails = ChildElement(ChildElement(RootElement(doc.get(), "Tamsik"), "params"), "mails");
+        const std::string stored = Attribute(mails, "smtppassword").value_or("<missing>");
+        if (row.password.empty()) {
+            EXPECT_EQ(stored, "<missing>");
+        } else {
+            EXPECT_EQ(saved.find(row.password), std::string::npos) << saved;
+            EXPECT_EQ(saved.find(EscapeXmlAttribute(row.password)), std::string::npos) << saved;
+            std::vector<std::uint8_t> record = clsDES().DecodeArray64(stored);
+            clsDES().DecryptByte(record, prefix + "mails");
+            EXPECT_EQ(std::string(record.begin(), record.end()), row.password)
+                << "enciphered under the prefix followed by \"mails\"";
+        }
+
+        const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav", prefix);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->smtpSecurity, row.security);
+        EXPECT_EQ(reloaded->smtpUsername, row.username);
+        EXPECT_EQ(reloaded->smtpPassword, row.password);
+        if (!row.password.empty()) {
+            EXPECT_EQ(LoadParams(file(), "unused.wav", "##other!")->smtpPassword, "")
+                << "another installation's prefix reads no password";
+        }
+    }
+}
+
+TEST_F(ParamsFileTest, SecurityAndLoginLeaveTheFileWhenTheUserClearsThem) {
+    Write(ParamsWith(R"(<mails smtpserver="s" smtpsecurity="ssl" smtpusername="lea" smtppassword="x"/>)"));
+    Settings settings = *LoadParams(file(), "unused.wav", "prefix");
+    settings.smtpSecurity = SmtpSecurity::none;
+    settings.smtpUsername.clear();
+    settings.smtpPassword.clear();
+    ASSERT_TRUE(SaveParams(file(), settings, "prefix"));
+    const std::string saved = Read();
+    for (const char* attribute : {"smtpsecurity", "smtpusername", "smtppassword"}) {
+        EXPECT_EQ(saved.find(attribute), std::string::npos) << saved;
+    }
 }
 
 TEST_F(ParamsFileTest, SavingCreatesWhatTheFileLacks) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -15,6 +16,7 @@
 #include "app/ui/frmPrinc.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
+#include "support/ui/DialogAnswerer.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
@@ -276,6 +278,45 @@ private slots:
             answerer.seen().first().text.startsWith(QStringLiteral("Impossible de créer le répertoire ")));
         QVERIFY(answerer.seen().first().text.endsWith(QStringLiteral("\n\nTamsik")));
         QCOMPARE(answerer.seen().first().icon, QMessageBox::Critical);
+    }
+
+    void eachMenuCommandOpensItsDialogOverTheMainWindow_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("import") << "mnuImporterFlux"
+                                << "frmImport";
+        QTest::newRow("export") << "mnuExporterFlux"
+                                << "frmExport";
+        QTest::newRow("Feedster") << "mnuRechercherFeedster"
+                                  << "frmRechercher";
+        QTest::newRow("DayPop") << "mnuRechercherDayPop"
+                                << "frmRechercher";
+        QTest::newRow("web") << "mnuRechercherWeb"
+                             << "frmRechercher";
+        QTest::newRow("options") << "mnuOptions"
+                                 << "frmOptions";
+        QTest::newRow("about") << "mnuApropos"
+                               << "frmAbout";
+    }
+
+    void eachMenuCommandOpensItsDialogOverTheMainWindow() {
+        QFETCH(QString, key);
+        QFETCH(QString, dialog);
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QString opened;
+        QWidget* owner = nullptr;
+        tamsik::test::DialogAnswerer<QDialog> answerer({[&](QDialog& shown) {
+            opened = shown.objectName();
+            owner = shown.parentWidget() == nullptr ? nullptr : shown.parentWidget()->window();
+        }});
+        QAction* command = application.commandBars()->action(key);
+        QVERIFY(command != nullptr);
+        command->trigger();
+        QCOMPARE(answerer.openings(), 1);
+        QCOMPARE(opened, dialog);
+        QCOMPARE(owner, application.mainWindow());
+        QVERIFY(application.mainWindow()->close());
     }
 
 private:

@@ -233,11 +233,13 @@ private slots:
         QVERIFY(!m_window->tree->tables().usernames.Contains("9"));
     }
 
-    void theImportWizardsFeedIsSubscribedWithItsAddressAndNeverWithCredentials() {
+    // The import downloads into a file of its own: tmp.xml still holds the feed on display.
+    void theImportWizardsFeedIsSubscribedWithItsAddressAndFileAndNeverWithCredentials() {
         Start();
-        QVERIFY(QFile::copy(Fixture("rss20_ttl_30.xml"), m_data->filePath("tmp.xml")));
+        QVERIFY(QFile::copy(Fixture("rss20_ttl_30.xml"), m_data->filePath("tmpimport.xml")));
+        QVERIFY(QFile::copy(Fixture("rss20_without_ttl.xml"), m_data->filePath("tmp.xml")));
         FeedDocument imported;
-        QCOMPARE(imported.load(tamsik::ToPath(m_data->filePath("tmp.xml"))), 5);
+        QCOMPARE(imported.load(tamsik::ToPath(m_data->filePath("tmpimport.xml"))), 5);
         m_window->feed.strUsername = kUser;
         m_window->feed.strPassword = kPassword;
         m_window->window.txtURL()->setText(QStringLiteral("http://autre.example/box.xml"));
@@ -250,6 +252,7 @@ private slots:
                           "ttl=\"30\" cache=\"-7\"/>"));
         QVERIFY(!m_window->tree->tables().usernames.Contains("9"));
         QCOMPARE(ReadFile(m_data->cacheFile("9")), ReadFile(Fixture("rss20_ttl_30.xml")));
+        QCOMPARE(ReadFile(m_data->filePath("tmp.xml")), ReadFile(Fixture("rss20_without_ttl.xml")));
         QVERIFY(!m_window->feed.m_cCurrentFeed.isLoaded());
         QVERIFY(!m_window->feed.m_bUnsubscribed);
     }

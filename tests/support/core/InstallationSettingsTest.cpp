@@ -47,6 +47,34 @@ TEST(InstallationSettings, ReadTheMakersHostAndKeepTheBuiltInOneWhenTheLineIsEmp
     }
 }
 
+TEST(InstallationSettings, ReadEachSearchHostUnderItsOwnKeyAndLeaveTheOthersBuiltIn) {
+    using Host = std::string InstallationSettings::*;
+    struct Row {
+        const char* key;
+        Host host;
+    };
+    const Row rows[] = {
+        {"feedsterHost", &InstallationSettings::feedsterHost},
+        {"dayPopHost", &InstallationSettings::dayPopHost},
+        {"webDirectory1Host", &InstallationSettings::webDirectory1Host},
+        {"webDirectory2Host", &InstallationSettings::webDirectory2Host},
+        {"webDirectory3Host", &InstallationSettings::webDirectory3Host},
+    };
+    const InstallationSettings builtIn;
+    for (const Row& row : rows) {
+        const std::string key = row.key;
+        const InstallationSettings read = ParseInstallationSettings(" " + key + " = 127.0.0.1:8080 \r\n");
+        for (const Row& other : rows) {
+            EXPECT_EQ(read.*other.host, other.host == row.host ? "127.0.0.1:8080" : builtIn.*other.host)
+                << key << " read, " << other.key << " checked";
+        }
+        EXPECT_EQ(ParseInstallationSettings(key + "=\n").*row.host, builtIn.*row.host) << key;
+        EXPECT_EQ(ParseInstallationSettings("#" + key + "=commented.test\n").*row.host, builtIn.*row.host)
+            << key;
+        EXPECT_EQ(read.makerHost, builtIn.makerHost) << key;
+    }
+}
+
 TEST(InstallationSettings, TheInstalledFileHoldsTheBuiltInValues) {
     const std::optional<std::string> text =
         ReadWholeFile(std::filesystem::path(TAMSIK_TEST_FIXTURES) / ".." / "resources" / "tamsik.conf");
@@ -55,6 +83,11 @@ TEST(InstallationSettings, TheInstalledFileHoldsTheBuiltInValues) {
     const InstallationSettings builtIn;
     EXPECT_EQ(installed.passwordKeyPrefix, builtIn.passwordKeyPrefix);
     EXPECT_EQ(installed.makerHost, builtIn.makerHost);
+    EXPECT_EQ(installed.feedsterHost, builtIn.feedsterHost);
+    EXPECT_EQ(installed.dayPopHost, builtIn.dayPopHost);
+    EXPECT_EQ(installed.webDirectory1Host, builtIn.webDirectory1Host);
+    EXPECT_EQ(installed.webDirectory2Host, builtIn.webDirectory2Host);
+    EXPECT_EQ(installed.webDirectory3Host, builtIn.webDirectory3Host);
 }
 
 TEST(InstallationSettings, AreFoundBesideTheProgramOrInItsShareDirectory) {

@@ -1,0 +1,78 @@
+#include "exchange/ui/SearchCommands.h"
+
+#include <QLineEdit>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/frmPrinc.h"
+#include "exchange/core/SearchAddresses.h"
+#include "exchange/ui/frmRechercher.h"
+#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/ui/FeedOpener.h"
+
+namespace tamsik {
+namespace {
+
+// The menu keys, in the order of the dialog's tabs.
+const std::array<QString, 3> kCommands{QStringLiteral("mnuRechercherFeedster"),
+                                       QStringLiteral("mnuRechercherDayPop"),
+                                       QStringLiteral("mnuRechercherWeb")};
+
+} // namespace
+
+SearchCommands::SearchCommands(frmPrinc& window, CommandDispatch& dispatch, FeedOpener& opener,
+                               FeedOnDisplay& feed, InstallationSettings installation)
+    : QObject(&window)
+    , m_window(window)
+    , m_dispatch(dispatch)
+    , m_opener(opener)
+    , m_feed(feed)
+    , m_installation(std::move(installation)) {
+    setObjectName(QStringLiteral("SearchCommands"));
+    for (int tab = 1; tab <= static_cast<int>(kCommands.size()); ++tab) {
+        m_dispatch.on(kCommands.at(static_cast<std::size_t>(tab - 1)),
+                      [this, tab] { OpenSearchDialog(tab); });
+    }
+}
+
+SearchCommands::~SearchCommands() {
+    // The dispatch outlives these commands; the menu items do nothing once they are gone.
+    for (const QString& key : kCommands) {
+        m_dispatch.on(key, {});
+    }
+}
+
+void SearchCommands::OpenSearchDialog(int tab) {
+    std::optional<SearchRequest> request;
+    {
+        frmRechercher dialog(m_installation, &m_window);
+        dialog.changePics(tab);
+        if (dialog.exec() == QDialog::Accepted) {
+            request = dialog.request();
+        }
+    }
+    // The dialog is gone before the result shows.
+    if (request) {
+        OpenSearchResult(*request);
+    }
+}
+
+void SearchCommands::OpenSearchResult(const SearchRequest& request) {
+    const QString address = QString::fromStdString(request.address);
+    if (request.inBrowser) {
+        m_window.WebBrowser1()->load(QUrl(address));
+        return;
+    }
+    m_window.txtURL()->setText(address);
+    // Credentials typed for an earlier feed are not sent to a search engine.
+    m_feed.strUsername.clear();
+    m_feed.strPassword.clear();
+    m_opener.LoadFile();
+}
+
+} // namespace tamsik

@@ -1,0 +1,45 @@
+#include "reading/ui/MailCommand.h"
+
+#include "app/ui/CommandDispatch.h"
+#include "app/ui/frmPrinc.h"
+#include "reading/core/MailMessage.h"
+#include "reading/ui/ItemList.h"
+#include "reading/ui/frmSendMail.h"
+#include "subscriptions/core/FeedDocument.h"
+
+namespace tamsik {
+namespace {
+
+constexpr const char* kSendMail = "send_mail";
+
+} // namespace
+
+MailCommand::MailCommand(frmPrinc& window, CommandDispatch& dispatch, const ItemList& items,
+                         const FeedDocument& feed, const Settings& settings)
+    : QObject(&window)
+    , m_window(window)
+    , m_dispatch(dispatch)
+    , m_items(items)
+    , m_feed(feed)
+    , m_settings(settings) {
+    setObjectName(QStringLiteral("MailCommand"));
+    dispatch.on(kSendMail, [this] {
+        const int index = m_items.currentItemIndex();
+        if (index >= 0) {
+            SendItemByMail(index);
+        }
+    });
+}
+
+MailCommand::~MailCommand() {
+    // The dispatch outlives the command; the button does nothing once the command is gone.
+    m_dispatch.on(kSendMail, {});
+}
+
+void MailCommand::SendItemByMail(int index) {
+    frmSendMail dialog(m_settings, &m_window);
+    dialog.setMessageText(QString::fromStdString(ItemMailText(m_feed, index)));
+    dialog.exec();
+}
+
+} // namespace tamsik
