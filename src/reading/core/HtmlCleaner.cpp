@@ -201,6 +201,13 @@ bool AllowedAttribute(std::string_view element, std::string_view attribute) {
     return false;
 }
 
+// Only href and src are addresses here, but an old engine or a later edit of the page might read
+// another attribute as one: a value that would run code as an address goes too.
+bool ReadsAsScriptAddress(std::string_view value) {
+    const std::optional<std::string> scheme = Scheme(Tidied(value));
+    return scheme && (*scheme == "javascript" || *scheme == "vbscript" || *scheme == "livescript");
+}
+
 std::string AttributeValue(xmlAttr* attribute) {
     const XmlCharPtr value(xmlNodeListGetString(attribute->doc, attribute->children, 1));
     return std::string(TextView(value.get()));
@@ -304,6 +311,8 @@ private:
             std::string value = AttributeValue(attribute);
             if (attributeName == "href" || attributeName == "src") {
                 value = ElementAddress(element, name, m_baseUrl);
+            } else if (ReadsAsScriptAddress(value)) {
+                continue;
             }
             m_out += ' ';
             m_out += attributeName;

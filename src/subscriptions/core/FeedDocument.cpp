@@ -1,5 +1,8 @@
 #include "subscriptions/core/FeedDocument.h"
 
+#include <string>
+#include <string_view>
+
 #include <libxml/tree.h>
 
 #include "reading/core/modTimeZone.h"
@@ -26,12 +29,50 @@ const xmlChar* Text(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
 }
 
+bool NamedWithPrefix(const xmlChar* name, const std::string& prefix) {
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.size() > prefix.size() && text.starts_with(prefix) && text[prefix.size()] == ':';
+}
+
+// Whether `prefix` already means something under `node`: declared there for another namespace,
+// or written literally in a name without a declaration, which recovery keeps as it is and which a
+// declaration of ours would turn into one of our marks.
+bool PrefixTaken(const xmlNode* node, const std::string& prefix) {
+    for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+        if (ns->prefix != nullptr && prefix == reinterpret_cast<const char*>(ns->prefix) &&
+            xmlStrEqual(ns->href, Text(kStateNamespace)) == 0) {
+            return true;
+        }
+    }
+    if (node->ns == nullptr && NamedWithPrefix(node->name, prefix)) {
+        return true;
+    }
+    for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->ns == nullptr && NamedWithPrefix(attribute->name, prefix)) {
+            return true;
+        }
+    }
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && PrefixTaken(child, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Our namespace, declared on the root the first time a mark is written. A feed that uses our
+// usual prefix for a namespace of its own gets another prefix for ours ("tamsik1", ...), or its
+// marks would be written without their namespace and be lost at the next load.
 xmlNs* StateNamespace(xmlDoc* doc) {
     xmlNode* root = xmlDocGetRootElement(doc);
     if (xmlNs* declared = xmlSearchNsByHref(doc, root, Text(kStateNamespace))) {
         return declared;
     }
-    return xmlNewNs(root, Text(kStateNamespace), Text(kStatePrefix));
+    std::string prefix = kStatePrefix;
+    for (int suffix = 1; PrefixTaken(root, prefix); ++suffix) {
+        prefix = kStatePrefix + std::to_string(suffix);
+    }
+    return xmlNewNs(root, Text(kStateNamespace), Text(prefix.c_str()));
 }
 
 std::optional<std::string> StateAttribute(xmlNode* item, const char* name) {
@@ -73,7 +114,10 @@ ItemState ReadState(const xmlNode* item) {
 }
 
 void SetStateAttribute(xmlNode* item, const char* name, const std::string& value) {
-    xmlSetNsProp(item, StateNamespace(item->doc), Text(name), Text(value.c_str()));
+    // Without its namespace a mark would be an attribute of the feed's, never read back.
+    if (xmlNs* ns = StateNamespace(item->doc)) {
+        xmlSetNsProp(item, ns, Text(name), Text(value.c_str()));
+    }
 }
 
 void SetStateFlag(xmlNode* item, const char* name, bool on) {

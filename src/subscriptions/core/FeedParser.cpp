@@ -567,6 +567,47 @@ void DropBlankChildren(xmlNode* element) {
     }
 }
 
+namespace {
+
+// The indenting save puts the elements that hold no text on lines of their own, inside a field
+// too, where the blanks it adds become part of the value: an Atom xhtml title
+// "<b>Un</b><i>deux</i>" would read "Un deux" after a save, and an untitled entry whose content is
+// two XHTML paragraphs would look like another entry to the next merge. A field that holds
+// elements and no text gets an empty text node, which writes nothing but tells the writer to
+// leave the field as it came.
+void KeepLayoutOfField(xmlNode* field) {
+    if (field->type != XML_ELEMENT_NODE) {
+        return;
+    }
+    bool holdsElements = false;
+    for (const xmlNode* child = field->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+            child->type == XML_ENTITY_REF_NODE) {
+            return;
+        }
+        holdsElements = holdsElements || child->type == XML_ELEMENT_NODE;
+    }
+    if (!holdsElements) {
+        return;
+    }
+    if (xmlNode* marker = xmlNewDocText(field->doc, reinterpret_cast<const xmlChar*>(""))) {
+        // From here the tree owns the marker.
+        xmlAddPrevSibling(field->children, marker);
+    }
+}
+
+void KeepLayoutOfFields(xmlNode* parent, const std::vector<const xmlNode*>& structure, FeedFormat format) {
+    for (xmlNode* child = parent == nullptr ? nullptr : parent->children; child != nullptr;
+         child = child->next) {
+        if (!IsItemElement(child, format) &&
+            std::find(structure.begin(), structure.end(), child) == structure.end()) {
+            KeepLayoutOfField(child);
+        }
+    }
+}
+
+} // namespace
+
 void DropStructuralBlanks(xmlDoc* doc, FeedFormat format) {
     xmlNode* root = xmlDocGetRootElement(doc);
     DropBlankChildren(root);
@@ -574,13 +615,17 @@ void DropStructuralBlanks(xmlDoc* doc, FeedFormat format) {
     if (container != root) {
         DropBlankChildren(container);
     }
-    if (format == FeedFormat::Rdf10) {
-        DropBlankChildren(RdfChannel(doc));
+    xmlNode* rdfChannel = format == FeedFormat::Rdf10 ? RdfChannel(doc) : nullptr;
+    DropBlankChildren(rdfChannel);
+    const std::vector<const xmlNode*> structure{root, container, rdfChannel};
+    for (xmlNode* parent : {root, container == root ? nullptr : container, rdfChannel}) {
+        KeepLayoutOfFields(parent, structure, format);
     }
     for (xmlNode* child = container == nullptr ? nullptr : container->children; child != nullptr;
          child = child->next) {
         if (IsItemElement(child, format)) {
             DropBlankChildren(child);
+            KeepLayoutOfFields(child, structure, format);
         }
     }
 }

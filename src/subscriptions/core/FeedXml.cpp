@@ -1,6 +1,7 @@
 #include "subscriptions/core/FeedXml.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/encoding.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -131,9 +132,28 @@ std::string DeclaredEncoding(std::string_view bytes) {
     return name;
 }
 
-bool IsLatin1Label(const std::string& encoding) {
+// Labels whose text we decode ourselves as Windows-1252. Servers label Windows-1252 text as
+// ISO-8859-1 or ASCII; and the system's converter refuses the five bytes Windows-1252 leaves
+// undefined, so that a feed with a stray 0x81 or 0x9D in it would lose everything after it.
+bool IsWindows1252Label(const std::string& encoding) {
     return encoding == "iso-8859-1" || encoding == "iso8859-1" || encoding == "latin1" ||
-           encoding == "latin-1" || encoding == "us-ascii" || encoding == "ascii";
+           encoding == "latin-1" || encoding == "us-ascii" || encoding == "ascii" ||
+           encoding == "windows-1252" || encoding == "cp1252" || encoding == "x-cp1252";
+}
+
+bool IsUtf8Label(const std::string& encoding) {
+    return encoding.empty() || encoding == "utf-8" || encoding == "utf8";
+}
+
+// A label libxml2 has no converter for ("utf-'", "x-user-defined") is a slip of the feed's
+// template; browsers then read the bytes as if nothing were declared, and so do we.
+bool IsKnownEncoding(const std::string& encoding) {
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(encoding.c_str());
+    if (handler == nullptr) {
+        return false;
+    }
+    xmlCharEncCloseFunc(handler);
+    return true;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -155,6 +175,21 @@ bool HasUtf16Mark(std::string_view bytes) {
     return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
+std::string_view WithoutUtf8Mark(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    return bytes;
+}
+
+// Strict first, so that a well-formed feed is read exactly; recovery only when that fails.
+XmlDocPtr ParseOrRecover(std::string_view bytes, const char* encoding, int options) {
+    if (XmlDocPtr doc = Parse(bytes, encoding, options)) {
+        return doc;
+    }
+    return Parse(bytes, encoding, options | XML_PARSE_RECOVER);
+}
+
 } // namespace
 
 XmlDocPtr ReadFeedXml(std::string_view bytes) {
@@ -162,19 +197,21 @@ XmlDocPtr ReadFeedXml(std::string_view bytes) {
         return nullptr;
     }
     RefuseExternalEntitiesEverywhere();
-    const std::string declared = HasUtf16Mark(bytes) ? std::string("utf-16") : DeclaredEncoding(bytes);
-    const char* encoding = IsLatin1Label(declared) ? "WINDOWS-1252" : nullptr;
-    if (XmlDocPtr doc = Parse(bytes, encoding, kFeedOptions)) {
-        return doc;
+    if (HasUtf16Mark(bytes)) {
+        return ParseOrRecover(bytes, nullptr, kFeedOptions);
     }
-    if (encoding == nullptr && (declared.empty() || declared == "utf-8" || declared == "utf8") &&
-        !IsValidUtf8(bytes)) {
-        encoding = "WINDOWS-1252";
-        if (XmlDocPtr doc = Parse(bytes, encoding, kFeedOptions)) {
-            return doc;
-        }
+    const std::string declared = DeclaredEncoding(bytes);
+    const bool readAsUtf8 = IsUtf8Label(declared) || !IsKnownEncoding(declared);
+    // Every byte has a character in our Windows-1252 table, so the parser gets valid UTF-8 and
+    // the tree holds nothing a save could not write back.
+    if (IsWindows1252Label(declared) || (readAsUtf8 && !IsValidUtf8(bytes))) {
+        const std::string text = Windows1252ToUtf8(WithoutUtf8Mark(bytes));
+        return ParseOrRecover(text, "UTF-8", kFeedOptions | XML_PARSE_IGNORE_ENC);
     }
-    return Parse(bytes, encoding, kFeedOptions | XML_PARSE_RECOVER);
+    if (!IsUtf8Label(declared) && readAsUtf8) {
+        return ParseOrRecover(WithoutUtf8Mark(bytes), "UTF-8", kFeedOptions | XML_PARSE_IGNORE_ENC);
+    }
+    return ParseOrRecover(bytes, nullptr, kFeedOptions);
 }
 
 } // namespace tamsik

@@ -178,7 +178,9 @@ private slots:
     }
 
     void init() {
-        m_config = std::make_unique<QTemporaryDir>();
+        // Inside the run's directory: Qt keeps writing its own settings (the file dialog's) under
+        // the first XDG_CONFIG_HOME it saw, and they must go when the run ends.
+        m_config = std::make_unique<QTemporaryDir>(m_run.filePath(QStringLiteral("config-XXXXXX")));
         QVERIFY(m_config->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
         m_settings = Typical();
@@ -866,6 +868,7 @@ private:
                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     }
 
+    QTemporaryDir m_run;
     std::unique_ptr<QTemporaryDir> m_config;
     Settings m_settings;
 };

@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"javascript link hidden by case, blanks, a tab and an entity is still caught",
                   "<a href=\" JaVa&#9;Script&#58;alert(1)\">clic</a>", kBase, "clic"},
         CleanCase{"vbscript link becomes plain text", "<a href=\"vbscript:msgbox(1)\">vb</a>", kBase, "vb"},
+        CleanCase{
+            "a script address in an attribute that is no address goes",
+            "<table border=\"\x1A vbscript:x\" width=\"java&#9;script:y\"><tr><td title=\" JavaScript:z\" "
+            "align=\"left\">c</td></tr></table>",
+            kBase, "<table><tr><td align=\"left\">c</td></tr></table>"},
         CleanCase{"data link becomes plain text",
                   "<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">d</a>", kBase, "d"},
         CleanCase{"javascript image goes", "<img src=\"javascript:alert(1)\" alt=\"x\">t", kBase, "t"},

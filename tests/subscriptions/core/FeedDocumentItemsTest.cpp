@@ -76,6 +76,44 @@ TEST_F(FeedItems, MarksLiveInTheFileWhichStaysAFeed) {
     EXPECT_EQ(xmlHasProp(item, name("deleted")), nullptr) << "marks that are off are left out";
 }
 
+// Our marks live in a namespace of our own whatever prefix the feed already uses.
+TEST_F(FeedItems, MarksSurviveAFeedThatUsesOurPrefixForItsOwnNamespaceOrLiterally) {
+    const struct {
+        const char* name;
+        const char* feed;
+    } cases[] = {
+        {"declared on the root",
+         R"(<rss version="2.0" xmlns:tamsik="urn:autre"><channel><title>c</title>)"
+         R"(<item><title>a</title></item><item><title>b</title></item></channel></rss>)"},
+        {"declared on an item",
+         R"(<rss version="2.0"><channel><title>c</title><item xmlns:tamsik="urn:autre" tamsik:x="1">)"
+         R"(<title>a</title></item><item><title>b</title></item></channel></rss>)"},
+        {"written without a declaration",
+         R"(<rss version="2.0"><channel><title>c</title><item tamsik:deleted="1" tamsik:read="1">)"
+         R"(<title>a</title></item><item><title>b</title></item></channel></rss>)"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        FeedDocument feed;
+        Load(feed, "f.xml", row.feed);
+        EXPECT_FALSE(feed.itemDeleted(0)) << "text of the feed's, not a mark of ours";
+        EXPECT_FALSE(feed.itemRead(0));
+        const std::string downloaded = feed.itemDownloadDate(1);
+        feed.setItemRead(0, true);
+        feed.deleteItem(1);
+        ASSERT_TRUE(feed.save());
+
+        FeedDocument reloaded;
+        ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+        ASSERT_EQ(reloaded.itemCount(), 2);
+        EXPECT_TRUE(reloaded.itemRead(0));
+        EXPECT_FALSE(reloaded.itemDeleted(0));
+        EXPECT_FALSE(reloaded.itemRead(1));
+        EXPECT_TRUE(reloaded.itemDeleted(1));
+        EXPECT_EQ(reloaded.itemDownloadDate(1), downloaded);
+    }
+}
+
 TEST_F(FeedItems, ASavedFeedIsReadableByItsOwnerAlone) {
     FeedDocument feed;
     Load(feed, "f.xml", RssWithItems({"a"}));

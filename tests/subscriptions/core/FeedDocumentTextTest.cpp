@@ -68,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"WrongUtf8DeclarationIsWindows1252",
                  Rss("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "R\xE9sum\xE9 \x80"), "Résumé €"},
         TextCase{"NoDeclarationAndNotUtf8", Rss("", "na\xEFve"), "naïve"},
+        TextCase{"BytesWindows1252LeavesUndefinedAreItsControlCharacters",
+                 Rss("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x81\x90 \x80"), "\u0081\u0090 €"},
+        TextCase{"Latin1LabelOnAnUndefinedWindows1252Byte",
+                 Rss("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", "\x9D \x80"), "\u009D €"},
+        TextCase{"UnknownLabelOnUtf8",
+                 Rss("<?xml version=\"1.0\" encoding=\"x-bogus\"?>", "\xC3\xA9t\xC3\xA9"), "été"},
+        TextCase{"UnknownLabelOnWindows1252Text",
+                 Rss("<?xml version=\"1.0\" encoding=\"utf-'\"?>", "R\xE9sum\xE9 \x90"), "Résumé \u0090"},
         TextCase{"Cdata", Rss("", "<![CDATA[a <b> & c]]>"), "a <b> & c"},
+        TextCase{"MarkupWithNothingBetweenItsElements", Rss("", "<b>Un</b><i>deux</i>"), "Undeux"},
         TextCase{"HtmlEntitiesWithoutAnyDtd", Rss("", "&eacute;t&eacute;&nbsp;&mdash;&amp;&#233;"),
                  "été\u00A0—&é"},
         TextCase{"NumericReferences", Rss("", "&#x20AC;&#8364;"), "€€"}),
@@ -87,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "</description></item></channel></rss>",
                  "open"}),
     [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+
+TEST(FeedTextAfterASave, AnEntryOfXhtmlMarkupReadsAndIdentifiesTheSame) {
+    test::TemporaryDirectory dir;
+    ASSERT_TRUE(WriteWholeFile(
+        dir / "f.xml", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title type=\"xhtml\">"
+                       "<div xmlns=\"http://www.w3.org/1999/xhtml\"><b>Un</b><i>deux</i></div></title>"
+                       "</entry><entry><content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+                       "<p>a</p><pre><b>b</b><i>c</i></pre></div></content></entry></feed>"));
+    FeedDocument feed;
+    ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_TRUE(feed.save());
+    FeedDocument reloaded;
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.itemCount(), 2);
+    EXPECT_EQ(reloaded.itemTitle(0), "Undeux");
+    // The untitled entry is known by its content: the next merge must not take it for a new one.
+    EXPECT_EQ(reloaded.itemDescription(1), "<p>a</p><pre><b>b</b><i>c</i></pre>");
+    EXPECT_EQ(reloaded.itemIdentity(1), feed.itemIdentity(1));
+}
 
 class FeedSafety : public ::testing::Test {
 protected:

@@ -1,0 +1,174 @@
+// Feed files as downloads and cache files bring them: every format, any encoding, ill-formed or
+// hostile. Beyond not crashing, what the updater relies on must hold: a cache file written by
+// `save` loads again with the same items, each with the same identity (else the next merge would
+// announce old items as new), the same read and deletion marks and the same download date; items
+// copied into a document of another format, as a merge does, survive its save too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScratchFile.h"
+#include "reading/core/modTimeZone.h"
+#include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/FeedXml.h"
+#include "support/core/WholeFile.h"
+#include "support/core/Xml.h"
+
+namespace {
+
+using namespace tamsik;
+
+constexpr std::string_view kRssCache = R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>C</title><item><title>un</title></item></channel></rss>)";
+constexpr std::string_view kAtomCache = R"(<?xml version="1.0"?>
+<feed xmlns="http://www.w3.org/2005/Atom"><title>C</title><entry><title>un</title></entry></feed>)";
+
+// The line of the broken property goes into the report with the input.
+void Require(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d broken\n", line);
+        std::abort();
+    }
+}
+
+struct ItemSnapshot {
+    std::string identity;
+    bool read = false;
+    bool deleted = false;
+    std::string downloadDate;
+
+    bool operator==(const ItemSnapshot&) const = default;
+};
+
+// Everything the list, the pages and the merge read from a document.
+std::vector<ItemSnapshot> ReadAll(const FeedDocument& feed) {
+    FeedImage image;
+    (void)feed.image(image);
+    std::vector<ItemSnapshot> items;
+    for (int i = -1; i <= feed.itemCount(); ++i) {
+        (void)feed.itemTitle(i).size();
+        (void)feed.itemLink(i).size();
+        (void)feed.itemDescription(i).size();
+        (void)modTimeZone::ParseFeedDate(feed.itemPubDate(i));
+        FeedSource source;
+        (void)feed.itemSource(i, source);
+        FeedEnclosure enclosure;
+        (void)feed.itemEnclosure(i, enclosure);
+        if (i >= 0 && i < feed.itemCount()) {
+            items.push_back(
+                {feed.itemIdentity(i), feed.itemRead(i), feed.itemDeleted(i), feed.itemDownloadDate(i)});
+        }
+    }
+    return items;
+}
+
+// FeedDocument declares its prefix "tamsik" on the document element. In a feed that binds that
+// prefix to a namespace of its own, or writes it without binding it ("tamsik:read" read as a plain
+// name), the marks are written without their namespace or an attribute of the feed becomes one of
+// them, so marks and dates change at the next load. Until it takes a prefix the feed leaves free,
+// such feeds are left out of the mark checks; everything else still runs on them.
+bool UsesOurPrefixOtherwise(std::string_view bytes) {
+    const XmlDocPtr doc = ReadFeedXml(bytes);
+    const auto foreign = [](const xmlChar* name) {
+        return name != nullptr &&
+               std::string_view(reinterpret_cast<const char*>(name)).find(':') != std::string_view::npos;
+    };
+    xmlNode* node = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    while (node != nullptr) {
+        if (node->type == XML_ELEMENT_NODE) {
+            for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+                if (ns->prefix != nullptr &&
+                    std::string_view(reinterpret_cast<const char*>(ns->prefix)) == "tamsik" &&
+                    std::string_view(reinterpret_cast<const char*>(ns->href)) != "urn:tamsik:item-state") {
+                    return true;
+                }
+            }
+            for (const xmlAttr* attribute = node->properties; attribute != nullptr;
+                 attribute = attribute->next) {
+                if (foreign(attribute->name)) {
+                    return true;
+                }
+            }
+            if (node->children != nullptr) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node != nullptr && node->next == nullptr) {
+            node = node->parent;
+            if (node != nullptr && node->type != XML_ELEMENT_NODE) {
+                node = nullptr;
+            }
+        }
+        if (node != nullptr) {
+            node = node->next;
+        }
+    }
+    return false;
+}
+
+// A feed that needed recovery can come out of libxml2 as a tree whose text is no well-formed XML
+// (an "<?xml" declaration in the middle of it): reading it back needs recovery again, which may
+// cut it differently. The cache file must still load; only a well-formed one must load the same.
+bool SavedWellFormed(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    return bytes && ParseXml(*bytes) != nullptr;
+}
+
+std::vector<ItemSnapshot> Reloaded(const std::filesystem::path& path) {
+    FeedDocument again;
+    Require(again.load(path) == feed_load::kLoaded);
+    return ReadAll(again);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path path = fuzz::WriteScratchFile("feed.xml", data, size);
+    FeedDocument feed;
+    if (feed.load(path) != feed_load::kLoaded) {
+        return 0;
+    }
+    ReadAll(feed);
+
+    // Reading marks items read, the delete command hides them.
+    for (int i = 0; i < feed.itemCount(); ++i) {
+        feed.setItemRead(i, i % 2 == 1);
+        if (i % 3 == 0) {
+            feed.deleteItem(i);
+        }
+    }
+    const std::vector<ItemSnapshot> before = ReadAll(feed);
+    Require(feed.save());
+    const bool marksSurvive =
+        !UsesOurPrefixOtherwise(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<ItemSnapshot> after = Reloaded(path);
+    Require(!marksSurvive || !SavedWellFormed(path) || after == before);
+
+    // A merge copies the new items in front of the cache's, whatever format each one has.
+    const bool isAtom = feed.format() >= static_cast<int>(FeedFormat::Atom03);
+    const std::string_view cacheText = isAtom ? kRssCache : kAtomCache;
+    const std::filesystem::path cachePath = fuzz::WriteScratchFile(
+        "cache.xml", reinterpret_cast<const std::uint8_t*>(cacheText.data()), cacheText.size());
+    FeedDocument cache;
+    Require(cache.load(cachePath) == feed_load::kLoaded);
+    for (int i = 0; i < feed.itemCount() && i < 8; ++i) {
+        cache.appendItemNode(feed.itemNode(i));
+        feed.appendItemNode(feed.itemNode(i));
+    }
+    cache.removeItem(cache.itemCount() - 1);
+    feed.removeItem(0);
+    const std::vector<ItemSnapshot> merged = ReadAll(cache);
+    Require(cache.save());
+    const std::size_t cacheCount = Reloaded(cachePath).size();
+    Require(!SavedWellFormed(cachePath) || cacheCount == merged.size());
+    Require(feed.save());
+    const std::size_t feedCount = Reloaded(path).size();
+    Require(!SavedWellFormed(path) || feedCount == static_cast<std::size_t>(feed.itemCount()));
+    return 0;
+}

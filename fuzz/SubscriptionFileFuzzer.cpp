@@ -1,0 +1,58 @@
+// feeds.xml as hand edits, older versions and damaged disks leave it. Whatever it holds, the tree
+// read from it names every folder and subscription by a key of its own, the one the tables and
+// the cache file names rely on, and never one of the keys it reports as left out.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ScratchFile.h"
+#include "subscriptions/core/SubscriptionFile.h"
+
+namespace {
+
+using namespace tamsik;
+
+// The line of the broken property goes into the report with the input.
+void Require(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d broken\n", line);
+        std::abort();
+    }
+}
+
+void CollectKeys(const std::vector<SubscriptionNode>& nodes, std::set<std::string>& keys) {
+    for (const SubscriptionNode& node : nodes) {
+        Require(keys.insert(node.key).second);
+        const int key = std::stoi(node.key);
+        Require(key >= 1 && key <= 32767 && std::to_string(key) == node.key);
+        Require(node.isFolder() || node.children.empty());
+        CollectKeys(node.children, keys);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path path = fuzz::WriteScratchFile("feeds.xml", data, size);
+    const std::optional<SubscriptionFileContent> content =
+        LoadSubscriptionFile(path, LocalDateTime{2002, 9, 7, 10, 0, 0});
+    if (!content) {
+        return 0;
+    }
+    std::set<std::string> keys;
+    CollectKeys(content->nodes, keys);
+    for (const std::int16_t reserved : content->reservedKeys) {
+        Require(reserved >= 1);
+    }
+    for (const std::string& key : keys) {
+        Require(std::find(content->reservedKeys.begin(), content->reservedKeys.end(),
+                          static_cast<std::int16_t>(std::stoi(key))) != content->reservedKeys.end());
+    }
+    return 0;
+}
