@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace tamsik {
@@ -98,7 +99,11 @@ SmtpOutcome SmtpClient::send(const SmtpServer& server, const std::string& from, 
     std::array<char, CURL_ERROR_SIZE> errorText{};
 
     curl_easy_setopt(handle, CURLOPT_URL, ServerAddress(server).c_str());
-    curl_easy_setopt(handle, CURLOPT_PORT, static_cast<long>(server.port));
+    // libcurl refuses a port outside 0 to 65535 and keeps the protocol's own, 25 or 465: a port
+    // mistyped in params.xml would send the mail and the login to a server the user never chose.
+    if (curl_easy_setopt(handle, CURLOPT_PORT, static_cast<long>(server.port)) != CURLE_OK) {
+        return {false, "Port SMTP hors limites (0 à 65535) : " + std::to_string(server.port)};
+    }
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(
         handle, CURLOPT_USE_SSL,

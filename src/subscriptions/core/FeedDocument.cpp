@@ -346,7 +346,8 @@ int FeedDocument::takeItems(FeedDocument& other, const std::vector<int>& indexes
                 0) {
                 continue;
             }
-            items.push_back(ItemWithState(source.node, std::move(source.fields), now));
+            // Its marks come along on the element, as the item's own state.
+            items.push_back(std::move(source));
         } else {
             xmlNode* copy =
                 CopyItemElement({source.node, other.m_format, source.fields, other.m_extensions}, container);
@@ -473,6 +474,13 @@ void FeedDocument::ForgetItems(const std::vector<bool>& gone, bool freeElements)
         }
     }
     m_items.resize(kept);
+}
+
+std::optional<LocalDateTime> FeedDocument::itemDownloadTime(int i) const {
+    if (!valid(i)) {
+        return std::nullopt;
+    }
+    return m_items[static_cast<std::size_t>(i)].downloadDate;
 }
 
 std::string FeedDocument::itemDownloadDate(int i) const {

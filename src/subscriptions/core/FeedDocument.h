@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ public:
     void removeItems(const std::vector<int>& indexes);
     // When the item entered a document, in the general date form ("07/09/2002 02:00:01").
     std::string itemDownloadDate(int i) const;
+    // The same date as a value; nothing for an index out of range.
+    std::optional<LocalDateTime> itemDownloadTime(int i) const;
 
 private:
     struct Item {

@@ -12,7 +12,6 @@
 
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/UpdateSchedule.h"
-#include "support/core/GeneralDate.h"
 
 namespace tamsik {
 namespace {
@@ -190,8 +189,8 @@ std::vector<std::string> ExpireItems(FeedDocument& cache, const ExpiryPass& expi
         if (cache.itemDeleted(i)) {
             continue;
         }
-        // A date that does not read tells nothing of the item's age: the item stays.
-        const std::optional<LocalDateTime> downloaded = ParseGeneralDate(cache.itemDownloadDate(i));
+        // A date that did not read counts from the load, so the item stays.
+        const std::optional<LocalDateTime> downloaded = cache.itemDownloadTime(i);
         if (downloaded && CalendarDayBoundaries(*downloaded, expiry.today) > expiry.periodDays) {
             cache.deleteItem(i);
             expired.push_back(cache.itemIdentity(i));

@@ -22,6 +22,12 @@ namespace status = download_status;
 
 constexpr char kUserAgent[] = "Tamsik/3.1";
 constexpr int kMaxRedirects = 10;
+// What Qt may hold of a body that this side has not read yet. Without a bound its network
+// thread reads as fast as the server sends, and an endless body over a fast link fills the
+// memory long before the handlers here have counted the size limit. The bound also keeps each
+// piece of a gzip body small once inflated: Qt inflates all it has read at once, and a KiB of a
+// gzip bomb inflates to a MiB.
+constexpr qint64 kReadBufferBytes = qint64{4} * 1024;
 
 bool IsWebAddress(const QUrl& url) {
     const QString scheme = url.scheme();
@@ -148,7 +154,13 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     SetValidatorHeader(request, "If-None-Match", validators.entityTag);
     SetValidatorHeader(request, "If-Modified-Since", validators.lastModified);
+    // The size limit counts the decoded bytes, so it already stops a small gzip body that
+    // inflates to gigabytes. Qt's own check of the compression ratio, from 10 MiB decoded on,
+    // would end such a reply without ever reporting it finished, and the download would then
+    // wait for its stall time-out instead of ending at the limit.
+    request.setDecompressedSafetyCheckThreshold(-1);
     m_reply = m_manager.get(request);
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::onProgress);

@@ -10,7 +10,8 @@ namespace tamsik {
 // Writes `bytes` into `path` whole or not at all: the bytes go into a new file in the same
 // directory, which is flushed to the disk and then renamed over `path`. A crash or a full disk
 // leaves either the old file or the new one, never a mixture. On failure `error` (when given)
-// receives the system's reason and the old file is untouched.
+// receives the system's reason and the old file is untouched. The temporary files that saves of
+// the same file killed midway left behind are removed first.
 [[nodiscard]] bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                                   std::string* error = nullptr);
 

@@ -1,0 +1,560 @@
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "UpdateWindow.h"
+#include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/ui/Downloader.h"
+#include "subscriptions/ui/frmAuthentification.h"
+#include "support/ui/DialogAnswerer.h"
+#include "support/ui/FaultServer.h"
+#include "support/ui/LoopbackHttpServer.h"
+#include "support/ui/MessageBoxAnswerer.h"
+
+using tamsik::Downloader;
+using tamsik::DownloadLimits;
+using tamsik::frmAuthentification;
+using tamsik::test::DialogAnswerer;
+using tamsik::test::FaultServer;
+using tamsik::test::LoopbackHttpServer;
+using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
+using tamsik::test::SeenMessageBox;
+using tamsik::test::UpdateData;
+using tamsik::test::UpdateWindow;
+using namespace std::chrono_literals;
+namespace status = tamsik::download_status;
+
+namespace {
+
+// The program's own size limit; short times so that a row ends in seconds.
+constexpr DownloadLimits kFaultLimits{.stall = 2000ms, .deadline = 3500ms};
+constexpr std::int64_t kSizeLimit = kFaultLimits.maxBytes;
+// How long past its deadline a download may take to report, on a loaded machine.
+constexpr int kReportBound = static_cast<int>(kFaultLimits.deadline.count()) + 5000;
+
+const QByteArray kOldTarget = "<rss>ancien contenu</rss>";
+const QString kUser = QStringLiteral("lecteur");
+const QString kPassword = QStringLiteral("s3cret");
+// What a hotel or office network answers in place of the feed.
+const std::string kLoginPage = "<!DOCTYPE html><html><head><title>Connexion</title></head><body>"
+                               "<form method=\"post\" action=\"/session\"><input name=\"utilisateur\">"
+                               "<input type=\"password\" name=\"mot_de_passe\"></form></body></html>\n";
+const std::string kFeed = "<rss version=\"2.0\"><channel><title>Sûr</title><item><title>Chiffré</title>"
+                          "</item></channel></rss>\n";
+// Far more than any size limit, a few MiB on the wire.
+constexpr std::int64_t kBombInflated = std::int64_t{4} * 1024 * 1024 * 1024;
+// Where the endless body would stop if a download never did.
+constexpr std::int64_t kEndlessCap = std::int64_t{16} * 1024 * 1024 * 1024;
+
+QString Done(const QString& name, int newItems) {
+    return QStringLiteral("Mise à jour de %1 terminée (%2 nouveaux messages)").arg(name).arg(newItems);
+}
+
+// The body of a gzip answer of `kBombInflated` zero bytes, compressed as it is sent: the server
+// never holds more than one MiB of it.
+class ZeroGzipStream {
+public:
+    ZeroGzipStream() {
+        // 16 added to the window bits asks zlib for a gzip header and trailer.
+        m_ready =
+            deflateInit2(&m_stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~ZeroGzipStream() { deflateEnd(&m_stream); }
+    ZeroGzipStream(const ZeroGzipStream&) = delete;
+    ZeroGzipStream& operator=(const ZeroGzipStream&) = delete;
+
+    bool send(httplib::DataSink& sink) {
+        static const std::vector<Bytef> zeros(std::size_t{1024} * 1024, 0);
+        if (!m_ready) {
+            return false;
+        }
+        const auto input = static_cast<uInt>(std::min<std::int64_t>(m_remaining, std::ssize(zeros)));
+        m_remaining -= input;
+        const bool last = m_remaining == 0;
+        // zlib reads through this pointer and never writes.
+        m_stream.next_in = const_cast<Bytef*>(zeros.data());
+        m_stream.avail_in = input;
+        std::array<Bytef, std::size_t{64} * 1024> output{};
+        do {
+            m_stream.next_out = output.data();
+            m_stream.avail_out = static_cast<uInt>(output.size());
+            deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const std::size_t produced = output.size() - m_stream.avail_out;
+            if (produced > 0 && !sink.write(reinterpret_cast<const char*>(output.data()), produced)) {
+                return false;
+            }
+        } while (m_stream.avail_out == 0);
+        if (last) {
+            sink.done();
+        }
+        return true;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    std::int64_t m_remaining = kBombInflated;
+};
+
+// The largest file in the download directory while the download runs, looked at every
+// millisecond. The body goes into a temporary file that may have no name at all (QSaveFile opens
+// it with O_TMPFILE where the system can), so the files this process holds open there count too.
+class LargestFile {
+public:
+    explicit LargestFile(const QString& directory)
+        : m_directory(directory) {
+        m_poll.setInterval(1);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { look(); });
+        m_poll.start();
+    }
+    qint64 bytes() {
+        look();
+        return m_largest;
+    }
+
+private:
+    void look() {
+        for (const QFileInfo& file : m_directory.entryInfoList(QDir::Files | QDir::Hidden)) {
+            m_largest = std::max(m_largest, file.size());
+        }
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        const QByteArray prefix = QFile::encodeName(m_directory.absolutePath()) + '/';
+        for (const QString& descriptor :
+             descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QByteArray link = QFile::encodeName(descriptors.filePath(descriptor));
+            std::array<char, 4096> target{};
+            const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
+            struct stat opened {};
+            if (length > 0 && QByteArray(target.data(), length).startsWith(prefix) &&
+                ::stat(link.constData(), &opened) == 0) {
+                m_largest = std::max<qint64>(m_largest, opened.st_size);
+            }
+        }
+    }
+
+    QDir m_directory;
+    QTimer m_poll;
+    qint64 m_largest = 0;
+};
+
+qint64 StatusField(const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':')) {
+            return line.mid(name.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+qint64 PeakBytesSinceStart() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<qint64>(usage.ru_maxrss) * 1024;
+}
+
+// How far the process's resident memory rose above what it was when this was made. Linux lets
+// a process reset the peak it keeps (VmHWM) to its present size; where that is refused, the
+// peak since start from getrusage is compared, which misses a rise that stays under an earlier
+// peak.
+class MemoryRise {
+public:
+    MemoryRise() {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+        reset.close();
+        m_before = m_reset ? StatusField("VmRSS") : PeakBytesSinceStart();
+    }
+    qint64 bytes() const { return (m_reset ? StatusField("VmHWM") : PeakBytesSinceStart()) - m_before; }
+
+private:
+    bool m_reset = false;
+    qint64 m_before = 0;
+};
+
+// One misbehaving server. `served` counts its requests to the path that matters, and the
+// downloader, given credentials, and the updater, without any, may ask at most so many times.
+struct FaultCase {
+    QString url{};
+    int status = 0;
+    // What the target holds afterwards: the old file unless a body came whole.
+    QByteArray written = kOldTarget;
+    std::function<std::size_t()> served{};
+    std::size_t downloaderRequests = 0;
+    std::size_t updaterRequests = 0;
+};
+
+// What the user is told when opening an address from the box meets a fault, and how many times
+// the login dialog opened on the way.
+struct OpeningCase {
+    QString url{};
+    QList<SeenMessageBox> boxes{};
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    int logins = 0;
+    int downloads = 1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FaultCase)
+Q_DECLARE_METATYPE(OpeningCase)
+
+// Servers that misbehave, each on 127.0.0.1: the download reports its own status within its
+// time-out, no more of the body than the size limit reaches the disk or the memory, and an
+// update that meets one leaves its subscription's cache file exactly as it was.
+class NetworkFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Whatever the environment says, these downloads stay on the loopback interface.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        MakeCertificate();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Only this process, and only for the test, trusts the certificate it just made.
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.addCaCertificate(m_certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+
+        m_http = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_http->isListening());
+        ServeOnHttp();
+        const QByteArray httpFeed = m_http->url("/feed.xml").toUtf8();
+        const QByteArray feed = QByteArray::fromStdString(kFeed);
+
+        m_silent = std::make_unique<FaultServer>(FaultServer::Silent());
+        m_drip = std::make_unique<FaultServer>(FaultServer::Drip(1s));
+        m_reset = std::make_unique<FaultServer>(FaultServer::ResetMidBody(64 * 1024, 16 * 1024));
+        m_short = std::make_unique<FaultServer>(FaultServer::ShortBody(1000, 100));
+        m_tlsFeed = std::make_unique<FaultServer>(
+            FaultServer::Answer("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                                QByteArray::number(feed.size()) + "\r\n\r\n" + feed),
+            m_certificate, m_key);
+        m_tlsToHttp =
+            std::make_unique<FaultServer>(FaultServer::Answer("HTTP/1.1 302 Found\r\nLocation: " + httpFeed +
+                                                              "\r\nContent-Length: 0\r\n\r\n"),
+                                          m_certificate, m_key);
+        for (const FaultServer* server : {m_silent.get(), m_drip.get(), m_reset.get(), m_short.get(),
+                                          m_tlsFeed.get(), m_tlsToHttp.get()}) {
+            QVERIFY(server->isListening());
+        }
+    }
+
+    void init() { m_http->clearRequests(); }
+
+    // Shows that the servers over TLS are reached, so that a refusal below is the redirect's.
+    void anHttpsFeedOnTheTestCertificateDownloads() {
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString target = directory.filePath(QStringLiteral("feed.xml"));
+        Downloader downloader;
+        downloader.setLimits(kFaultLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        downloader.download(m_tlsFeed->url(QStringLiteral("/feed.xml")), 0, target, QString(), QString());
+        QVERIFY(completed.wait(kReportBound));
+        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(ReadFile(target), QByteArray::fromStdString(kFeed));
+    }
+
+    void eachFaultEndsTheDownloadWithItsStatusInTimeWithinTheSizeLimit_data() { AddFaultRows(); }
+
+    void eachFaultEndsTheDownloadWithItsStatusInTimeWithinTheSizeLimit() {
+        QFETCH(FaultCase, fault);
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString target = directory.filePath(QStringLiteral("feed.xml"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(kOldTarget), kOldTarget.size());
+        old.close();
+        Downloader downloader;
+        downloader.setLimits(kFaultLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        const std::size_t servedBefore = fault.served ? fault.served() : 0;
+
+        LargestFile largest(directory.path());
+        const MemoryRise memory;
+        QElapsedTimer clock;
+        clock.start();
+        downloader.download(fault.url, 0, target, kUser, kPassword);
+        QVERIFY(completed.wait(kReportBound));
+        const qint64 elapsed = clock.elapsed();
+        const qint64 rise = memory.bytes();
+        const qint64 written = largest.bytes();
+        qInfo("%s: status %d after %lld ms, largest file %lld bytes, memory rise %lld bytes",
+              QTest::currentDataTag(), completed.first().first().toInt(), elapsed, written, rise);
+
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.first().first().toInt(), fault.status);
+        QCOMPARE(ReadFile(target), fault.written);
+        QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"feed.xml"});
+        QVERIFY2(written <= kSizeLimit, qPrintable(QString::number(written)));
+        QVERIFY2(rise < kSizeLimit, qPrintable(QString::number(rise)));
+        if (fault.served) {
+            QVERIFY(fault.served() - servedBefore <= fault.downloaderRequests);
+        }
+    }
+
+    void anUpdateThatMeetsAFaultLeavesTheCacheFileAsItWasAndCountsNoNewItems_data() { AddFaultRows(); }
+
+    void anUpdateThatMeetsAFaultLeavesTheCacheFileAsItWasAndCountsNoNewItems() {
+        QFETCH(FaultCase, fault);
+        StartWindowOn(fault.url);
+        const QByteArray cached = ReadFile(m_data->cacheFile("1"));
+        QVERIFY(cached.contains("Gardé un"));
+        const MessageBoxAnswerer boxes(QMessageBox::Ok);
+        const DialogAnswerer<frmAuthentification> login({});
+        const std::size_t servedBefore = fault.served ? fault.served() : 0;
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_window->update("Premier"));
+        qInfo("%s: %s after %lld ms, cache file %s", QTest::currentDataTag(), qPrintable(m_window->state()),
+              clock.elapsed(), ReadFile(m_data->cacheFile("1")) == cached ? "untouched" : "CHANGED");
+
+        QCOMPARE(ReadFile(m_data->cacheFile("1")), cached);
+        QCOMPARE(m_window->state(), Done("Premier", 0));
+        QVERIFY(!m_window->updater->isUpdating());
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(login.openings(), 0);
+        if (fault.served) {
+            QVERIFY(fault.served() - servedBefore <= fault.updaterRequests);
+        }
+    }
+
+    void openingAnAddressThatMeetsAFaultTellsTheUser_data() {
+        QTest::addColumn<OpeningCase>("opening");
+        QTest::newRow("a server that accepts and never answers")
+            << OpeningCase{.url = m_silent->url(QStringLiteral("/feed.xml")),
+                           .boxes = {{QStringLiteral("Tamsik"),
+                                      QStringLiteral("Cas non géré actuellement : %1").arg(status::kTimedOut),
+                                      QMessageBox::NoIcon}}};
+        QTest::newRow("a 401 whatever the credentials asks again until the user cancels")
+            << OpeningCase{.url = m_http->url("/always-401"), .logins = 3, .downloads = 3};
+        QTest::newRow("a login page instead of the feed") << OpeningCase{
+            .url = m_http->url("/login.html"),
+            .boxes = {{QStringLiteral("Avertissement"),
+                       QStringLiteral("La ressource spécifiée n'est pas un fichier RSS valide, "
+                                      "voulez-vous essayer d'ouvrir le fichier dans le "
+                                      "navigateur ?"),
+                       QMessageBox::Warning}},
+            .answer = QMessageBox::No};
+    }
+
+    void openingAnAddressThatMeetsAFaultTellsTheUser() {
+        QFETCH(OpeningCase, opening);
+        StartWindowOn(m_http->url("/premier.xml"));
+        Downloader* dwlFeed = m_window->opener->dwlFeed();
+        dwlFeed->setLimits(kFaultLimits);
+        QSignalSpy completed(dwlFeed, &Downloader::downloadComplete);
+        const MessageBoxAnswerer boxes(opening.answer);
+        const auto logIn = [](const QString& password) {
+            return [password](frmAuthentification& dialog) {
+                QTest::keyClicks(dialog.txtUsername(), kUser);
+                QTest::keyClicks(dialog.txtPassword(), password);
+                QTest::mouseClick(dialog.cmdOK(), Qt::LeftButton);
+            };
+        };
+        const DialogAnswerer<frmAuthentification> login(
+            {logIn(kPassword), logIn(QStringLiteral("autre")),
+             [](frmAuthentification& dialog) { QTest::mouseClick(dialog.cmdAnnuler(), Qt::LeftButton); }});
+
+        m_window->window.txtURL()->setText(opening.url);
+        QTest::keyClick(m_window->window.txtURL(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return completed.count() == opening.downloads && !dwlFeed->isBusy() &&
+                       login.openings() == opening.logins;
+            },
+            opening.downloads * kReportBound));
+
+        QCOMPARE(login.openings(), opening.logins);
+        QCOMPARE(boxes.seen().size(), opening.boxes.size());
+        for (qsizetype i = 0; i < opening.boxes.size(); ++i) {
+            QCOMPARE(boxes.seen()[i].title, opening.boxes[i].title);
+            QCOMPARE(boxes.seen()[i].text, opening.boxes[i].text);
+            QCOMPARE(boxes.seen()[i].icon, opening.boxes[i].icon);
+        }
+        QVERIFY(m_window->listedTitles().isEmpty());
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_data.reset();
+    }
+
+private:
+    void MakeCertificate() {
+        QVERIFY(m_certificateDirectory.isValid());
+        const QString keyFile = m_certificateDirectory.filePath(QStringLiteral("key.pem"));
+        const QString certificateFile = m_certificateDirectory.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", keyFile, "-out", certificateFile, "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY2(openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit &&
+                     openssl.exitCode() == 0,
+                 qPrintable(QStringLiteral("openssl could not make a certificate: ") +
+                            QString::fromLocal8Bit(openssl.readAllStandardError())));
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificateFile);
+        QCOMPARE(certificates.size(), 1);
+        m_certificate = certificates.first();
+        m_key = QSslKey(ReadFile(keyFile), QSsl::Ec, QSsl::Pem);
+        QVERIFY(!m_key.isNull());
+    }
+
+    void ServeOnHttp() {
+        LoopbackHttpServer& server = *m_http;
+        server.handle("/feed.xml", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kFeed, "application/rss+xml");
+        });
+        server.handle("/endless", [](const httplib::Request&, httplib::Response& response) {
+            const auto sent = std::make_shared<std::int64_t>(0);
+            response.set_chunked_content_provider(
+                "application/octet-stream", [sent](std::size_t, httplib::DataSink& sink) {
+                    static const std::string piece(std::size_t{64} * 1024, 'e');
+                    *sent += std::ssize(piece);
+                    return *sent < kEndlessCap && sink.write(piece.data(), piece.size());
+                });
+        });
+        server.handle("/bomb.xml", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Encoding", "gzip");
+            const auto stream = std::make_shared<ZeroGzipStream>();
+            response.set_chunked_content_provider(
+                "application/octet-stream",
+                [stream](std::size_t, httplib::DataSink& sink) { return stream->send(sink); });
+        });
+        server.handle("/loop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop");
+        });
+        server.handle("/to-file", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("file:///etc/passwd");
+        });
+        server.handle("/to-ftp", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("ftp://127.0.0.1/feed.xml");
+        });
+        server.handle("/always-401", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 401;
+            response.set_header("WWW-Authenticate", "Basic realm=\"Flux privés\"");
+            response.set_content("refusé", "text/plain");
+        });
+        server.handle("/login.html", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kLoginPage, "text/html");
+        });
+    }
+
+    void AddFaultRows() {
+        QTest::addColumn<FaultCase>("fault");
+        const auto servedAt = [this](const std::string& path) {
+            return [this, path] { return m_http->requestsTo(path).size(); };
+        };
+        const auto url = [](const std::unique_ptr<FaultServer>& server) {
+            return server->url(QStringLiteral("/feed.xml"));
+        };
+        QTest::newRow("a server that accepts and never answers")
+            << FaultCase{.url = url(m_silent), .status = status::kTimedOut};
+        QTest::newRow("a server that drips a byte a second")
+            << FaultCase{.url = url(m_drip), .status = status::kTimedOut};
+        QTest::newRow("a connection reset in the middle of the body")
+            << FaultCase{.url = url(m_reset), .status = status::kConnectionFailed};
+        QTest::newRow("a body shorter than its Content-Length")
+            << FaultCase{.url = url(m_short), .status = status::kConnectionFailed};
+        QTest::newRow("an endless chunked body")
+            << FaultCase{.url = m_http->url("/endless"), .status = status::kTooLarge};
+        QTest::newRow("a small gzip body that inflates to gigabytes")
+            << FaultCase{.url = m_http->url("/bomb.xml"), .status = status::kTooLarge};
+        QTest::newRow("a redirect loop") << FaultCase{.url = m_http->url("/loop"),
+                                                      .status = status::kTooManyRedirects,
+                                                      .served = servedAt("/loop"),
+                                                      .downloaderRequests = 11,
+                                                      .updaterRequests = 11};
+        // The http server is never asked: the redirect is refused before it is followed.
+        QTest::newRow("a redirect from https to http") << FaultCase{
+            .url = url(m_tlsToHttp), .status = status::kRedirectRefused, .served = servedAt("/feed.xml")};
+        QTest::newRow("a redirect to file:")
+            << FaultCase{.url = m_http->url("/to-file"), .status = status::kRedirectRefused};
+        QTest::newRow("a redirect to ftp:")
+            << FaultCase{.url = m_http->url("/to-ftp"), .status = status::kRedirectRefused};
+        // The downloader's credentials are sent once; the updater's subscription has none.
+        QTest::newRow("a 401 whatever the credentials") << FaultCase{.url = m_http->url("/always-401"),
+                                                                     .status = status::kCredentialsNeeded,
+                                                                     .served = servedAt("/always-401"),
+                                                                     .downloaderRequests = 2,
+                                                                     .updaterRequests = 1};
+        QTest::newRow("a login page instead of the feed")
+            << FaultCase{.url = m_http->url("/login.html"),
+                         .status = 200,
+                         .written = QByteArray::fromStdString(kLoginPage),
+                         .served = servedAt("/login.html"),
+                         .downloaderRequests = 1,
+                         .updaterRequests = 1};
+    }
+
+    // The tree window on a data directory whose first subscription, "Premier" (key 1, with a
+    // cache file), is fetched from `url`; updates and openings use the short limits.
+    void StartWindowOn(const QString& url) {
+        m_data = std::make_unique<UpdateData>(*m_http, std::initializer_list<const char*>{"1"});
+        QVERIFY(m_data->isValid());
+        QByteArray feeds = ReadFile(m_data->feedsXml());
+        QVERIFY(feeds.contains(m_http->url("/premier.xml").toUtf8()));
+        feeds.replace(m_http->url("/premier.xml").toUtf8(), url.toUtf8());
+        QFile file(m_data->feedsXml());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(feeds), feeds.size());
+        file.close();
+        m_window = std::make_unique<UpdateWindow>(m_data->path());
+        QVERIFY(m_window->node("Premier") != nullptr);
+        m_window->updater->dwlUpdate()->setLimits(kFaultLimits);
+        m_window->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    }
+
+    QTemporaryDir m_certificateDirectory;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    std::unique_ptr<LoopbackHttpServer> m_http;
+    std::unique_ptr<FaultServer> m_silent;
+    std::unique_ptr<FaultServer> m_drip;
+    std::unique_ptr<FaultServer> m_reset;
+    std::unique_ptr<FaultServer> m_short;
+    std::unique_ptr<FaultServer> m_tlsFeed;
+    std::unique_ptr<FaultServer> m_tlsToHttp;
+    std::unique_ptr<UpdateData> m_data;
+    std::unique_ptr<UpdateWindow> m_window;
+};
+
+QTEST_MAIN(NetworkFaultsTest)
+#include "NetworkFaultsTest.moc"
