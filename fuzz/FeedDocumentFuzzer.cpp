@@ -67,51 +67,6 @@ std::vector<ItemSnapshot> ReadAll(const FeedDocument& feed) {
     return items;
 }
 
-// FeedDocument declares its prefix "tamsik" on the document element. In a feed that binds that
-// prefix to a namespace of its own, or writes it without binding it ("tamsik:read" read as a plain
-// name), the marks are written without their namespace or an attribute of the feed becomes one of
-// them, so marks and dates change at the next load. Until it takes a prefix the feed leaves free,
-// such feeds are left out of the mark checks; everything else still runs on them.
-bool UsesOurPrefixOtherwise(std::string_view bytes) {
-    const XmlDocPtr doc = ReadFeedXml(bytes);
-    const auto foreign = [](const xmlChar* name) {
-        return name != nullptr &&
-               std::string_view(reinterpret_cast<const char*>(name)).find(':') != std::string_view::npos;
-    };
-    xmlNode* node = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    while (node != nullptr) {
-        if (node->type == XML_ELEMENT_NODE) {
-            for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
-                if (ns->prefix != nullptr &&
-                    std::string_view(reinterpret_cast<const char*>(ns->prefix)) == "tamsik" &&
-                    std::string_view(reinterpret_cast<const char*>(ns->href)) != "urn:tamsik:item-state") {
-                    return true;
-                }
-            }
-            for (const xmlAttr* attribute = node->properties; attribute != nullptr;
-                 attribute = attribute->next) {
-                if (foreign(attribute->name)) {
-                    return true;
-                }
-            }
-            if (node->children != nullptr) {
-                node = node->children;
-                continue;
-            }
-        }
-        while (node != nullptr && node->next == nullptr) {
-            node = node->parent;
-            if (node != nullptr && node->type != XML_ELEMENT_NODE) {
-                node = nullptr;
-            }
-        }
-        if (node != nullptr) {
-            node = node->next;
-        }
-    }
-    return false;
-}
-
 // A feed that needed recovery can come out of libxml2 as a tree whose text is no well-formed XML
 // (an "<?xml" declaration in the middle of it): reading it back needs recovery again, which may
 // cut it differently. The cache file must still load; only a well-formed one must load the same.
@@ -145,10 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<ItemSnapshot> before = ReadAll(feed);
     Require(feed.save());
-    const bool marksSurvive =
-        !UsesOurPrefixOtherwise(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::vector<ItemSnapshot> after = Reloaded(path);
-    Require(!marksSurvive || !SavedWellFormed(path) || after == before);
+    Require(!SavedWellFormed(path) || after == before);
 
     // A merge copies the new items in front of the cache's, whatever format each one has.
     const bool isAtom = feed.format() >= static_cast<int>(FeedFormat::Atom03);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -34,6 +35,13 @@
 
 namespace tamsik {
 namespace {
+
+// A cache file left empty (by another program on a full disk, or by hand) holds nothing to keep.
+bool IsEmptyFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 &&
+           !error;
+}
 
 const QString kRefreshButton = QStringLiteral("actualiser");
 const QString kRefreshItem = QStringLiteral("mnuRafraichir");
@@ -183,9 +191,9 @@ int SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) 
     FeedDocument cache;
     const std::int32_t loaded = cache.load(cacheFile);
     int newItems = 0;
-    if (loaded == feed_load::kFileNotFound) {
-        // The file could not be written at subscription, or was deleted by hand: it starts again
-        // from the feed as it is now, every item of it new.
+    if (loaded == feed_load::kFileNotFound || IsEmptyFile(cacheFile)) {
+        // The file could not be written at subscription, or was deleted or emptied: it starts
+        // again from the feed as it is now, every item of it new.
         if (!CopyIntoCacheFile(downloadPath(), m_dataDirectory, m_updateKey)) {
             return 0;
         }

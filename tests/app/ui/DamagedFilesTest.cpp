@@ -255,6 +255,8 @@ private slots:
                          (WellFormed(two) && ReadCache(dataFile("feeds/2.xml")).titles.contains("Deux-d")),
                      two.constData());
             QVERIFY(two == damaged || ReadCache(dataFile("feeds/2.xml")).titles.contains("Deux-a"));
+            // An empty one has nothing to keep: the update starts it again.
+            QVERIFY(!damaged.isEmpty() || ReadCache(dataFile("feeds/2.xml")).titles == kItemsTwoServed);
         } else {
             QList<QByteArray> titles = ReadCache(dataFile("feeds/2.xml")).titles;
             std::sort(titles.begin(), titles.end());

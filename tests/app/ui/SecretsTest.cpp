@@ -2,8 +2,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,11 +36,13 @@
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/SmtpSink.h"
 
 using tamsik::Application;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::SmtpSink;
 
 namespace {
 
@@ -147,42 +147,6 @@ private:
     static inline QByteArray s_messages;
 };
 
-// The SMTP server of tests/support/smtp_sink.py on 127.0.0.1, asking for a login with
-// `password`; it keeps each message it takes as files in its directory, stopped with the object.
-class SmtpSink {
-public:
-    explicit SmtpSink(const QByteArray& password) {
-        const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-                                   ? QStringLiteral("/usr/bin/python3")
-                                   : QStringLiteral("python3");
-        m_process.start(python, {QFINDTESTDATA("../../support/smtp_sink.py"), m_directory.path(),
-                                 QStringLiteral("--login"), QString::fromLatin1(kMailUser),
-                                 QString::fromLatin1(password)});
-        while (m_process.state() != QProcess::NotRunning && !m_process.canReadLine()) {
-            m_process.waitForReadyRead(kBound);
-        }
-        m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~SmtpSink() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kBound)) {
-            m_process.kill();
-            m_process.waitForFinished(kBound);
-        }
-    }
-    SmtpSink(const SmtpSink&) = delete;
-    SmtpSink& operator=(const SmtpSink&) = delete;
-
-    int port() const { return m_port; }
-    QString directory() const { return m_directory.path(); }
-    QByteArray output() { return m_process.readAllStandardOutput() + m_process.readAllStandardError(); }
-
-private:
-    QTemporaryDir m_directory;
-    QProcess m_process;
-    int m_port = 0;
-};
-
 QTreeWidgetItem* Node(Application& application, const char* key) {
     return application.subscriptionTree()->dicNodes().Get(key).value_or(nullptr);
 }
@@ -218,7 +182,8 @@ private slots:
         QVERIFY(server.isListening());
         server.handle("/prive.xml", LoopbackHttpServer::BasicProtected(kFeedUser.toStdString(),
                                                                        kFeedPassword.toStdString(), kFeed));
-        SmtpSink sink(loginAccepted);
+        SmtpSink sink(
+            {QStringLiteral("--login"), QString::fromLatin1(kMailUser), QString::fromLatin1(loginAccepted)});
         QVERIFY(sink.port() > 0);
         WriteMailSettings(home.path(), sink.port());
 

@@ -1,13 +1,9 @@
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,6 +26,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/SmtpSink.h"
 
 using tamsik::CommandBars;
 using tamsik::CommandDispatch;
@@ -44,65 +41,11 @@ using tamsik::SmtpSecurity;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::SeenMessageBox;
+using tamsik::test::SmtpSink;
 
 namespace {
 
 constexpr int kBound = 20000; // ms: generous, for a loaded machine
-
-// The Debian interpreter, which python3-aiosmtpd installs into; another python3 on the path
-// may lack it.
-QString Python() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
-// The SMTP server of tests/support/smtp_sink.py on 127.0.0.1, stopped with the object. Each
-// message it takes is read back as its parser decoded it.
-class SmtpSink {
-public:
-    explicit SmtpSink(const QStringList& options = {}) {
-        const QString script = QFINDTESTDATA("../../support/smtp_sink.py");
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(Python(), QStringList{script, m_directory.path()} + options);
-        while (m_process.state() != QProcess::NotRunning && !m_process.canReadLine()) {
-            m_process.waitForReadyRead(kBound);
-        }
-        m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~SmtpSink() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kBound)) {
-            m_process.kill();
-            m_process.waitForFinished(kBound);
-        }
-    }
-    SmtpSink(const SmtpSink&) = delete;
-    SmtpSink& operator=(const SmtpSink&) = delete;
-
-    int port() const { return m_port; }
-
-    QList<QJsonObject> messages() const {
-        QList<QJsonObject> found;
-        const QDir directory(m_directory.path());
-        for (int n = 1; directory.exists(QStringLiteral("%1.json").arg(n)); ++n) {
-            QFile file(directory.filePath(QStringLiteral("%1.json").arg(n)));
-            if (file.open(QIODevice::ReadOnly)) {
-                found.append(QJsonDocument::fromJson(file.readAll()).object());
-            }
-        }
-        return found;
-    }
-
-    QByteArray raw(int n) const {
-        QFile file(QDir(m_directory.path()).filePath(QStringLiteral("%1.eml").arg(n)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_directory;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort() {

@@ -1,6 +1,7 @@
 // A process killed while it saves leaves every data file whole: the old content or the new one,
 // never a mixture, and no temporary file that piles up or passes for the real one.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -115,7 +116,6 @@ TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWholeAndNoPileOf
     const std::uint32_t seed = std::random_device{}();
     SCOPED_TRACE("random seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
     KillCounts total;
     for (const SavedDataFile& saved : SavedDataFiles()) {
         SCOPED_TRACE(saved.kind);
@@ -127,9 +127,16 @@ TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWholeAndNoPileOf
         const std::string first = Bytes(file);
         ASSERT_TRUE(saved.switchContent(file));
         const std::string second = Bytes(file);
+        // The kills spread over a few saves, however long one takes on this build: a sanitizer
+        // build saves ten times slower.
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(saved.switchContent(file));
+        const auto oneSave =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         ASSERT_EQ(Bytes(file), first);
         ASSERT_NE(first, second);
+        std::uniform_int_distribution<int> delay(
+            0, std::max(kLongestDelayMicroseconds, 4 * static_cast<int>(oneSave.count())));
 
         KillCounts counts;
         for (; counts.kills < kKillsPerFile; ++counts.kills) {
