@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -82,22 +83,20 @@ void BM_MergeLargeDownload(benchmark::State& state) {
     std::int64_t added = 0;
     std::int64_t removed = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // The merge takes the new items out of the download.
+        // The merge takes the new items out of the download. Only the merge is timed, by hand:
+        // paused timers still counted part of the loads and frees around it.
         auto download = std::make_unique<FeedDocument>();
         download->load(files.download);
         auto cache = std::make_unique<FeedDocument>();
         cache->load(files.cache);
-        state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         const tamsik::MergeResult result = MergeDownload(*download, *cache, expiry);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 
-        state.PauseTiming();
         added = result.addedCount();
         removed = static_cast<std::int64_t>(result.removed.size());
-        cache.reset();
-        download.reset();
-        state.ResumeTiming();
     }
     state.counters["added"] = static_cast<double>(added);
     state.counters["removed"] = static_cast<double>(removed);
@@ -110,6 +109,7 @@ BENCHMARK(BM_MergeLargeDownload)
     ->Args({100, 1})
     ->Args({10'000, 0})
     ->Args({10'000, 1})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // Load the download and the cache, merge, save the cache: 5 of the 50 items are new.
