@@ -4,9 +4,9 @@
 #include <libxml/uri.h>
 
 #include <array>
-#include <climits>
 #include <optional>
 
+#include "reading/core/HtmlFragment.h"
 #include "support/core/Xml.h"
 
 namespace tamsik {
@@ -357,17 +357,7 @@ std::string SafeAddress(std::string_view address, std::string_view baseUrl, Addr
 }
 
 std::string CleanHtml(std::string_view html, std::string_view baseUrl) {
-    // The body is opened first so that leading text is not wrapped in a paragraph; whatever the
-    // fragment brings afterwards (its own html, head or body tags) is walked the same way. The
-    // encoding is given, so a meta charset inside the fragment cannot switch it.
-    std::string document = "<html><body>";
-    document += html;
-    if (document.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    constexpr int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER;
-    const XmlDocPtr doc(
-        htmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8", options));
+    const XmlDocPtr doc = ParseHtmlFragment(html);
     if (!doc) {
         return {};
     }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
 #include <unordered_map>
 
+#include "reading/core/HtmlFragment.h"
 #include "support/core/Xml.h"
 
 namespace tamsik {
@@ -239,16 +239,7 @@ private:
 } // namespace
 
 std::string HtmlToText(std::string_view html) {
-    // Parsed as the item page's cleaner parses it: the body opened first, the encoding given so
-    // that a meta charset inside the fragment cannot switch it.
-    std::string document = "<html><body>";
-    document += html;
-    if (document.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    constexpr int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER;
-    const XmlDocPtr doc(
-        htmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8", options));
+    const XmlDocPtr doc = ParseHtmlFragment(html);
     if (!doc) {
         return {};
     }

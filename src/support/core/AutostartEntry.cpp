@@ -8,7 +8,7 @@ namespace tamsik {
 namespace {
 
 std::optional<std::filesystem::path> AbsoluteDirectory(const std::optional<std::string>& value) {
-    // The base directory specification wants relative values ignored: they would depend on
+    // XDG base directories must be absolute; a relative value is ignored, as it would depend on
     // whichever directory the session happened to start the program in.
     if (!value || value->empty() || !std::filesystem::path(*value).is_absolute()) {
         return std::nullopt;
