@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -140,8 +141,7 @@ private slots:
 
     void aTinyWindowStillPlacesEveryPane() {
         m_window->resize(120, 90);
-        QTest::qWait(20);
-        QCOMPARE(m_window->WebBrowser1()->height(), 0);
+        QTRY_COMPARE(m_window->WebBrowser1()->height(), 0);
         QCOMPARE(m_window->tvwFavoris()->x(), 2);
     }
 
@@ -155,7 +155,7 @@ private slots:
         layout.bands[1].left = 300;
         layout.bands[0].text = "keep me";
         m_window->RestoreRebarLayout(QString::fromStdString(tamsik::FormatRebarLayout(layout)));
-        QTest::qWait(20);
+        LayOutNow();
         const QRect menu = m_window->tbrMenu()->geometry();
         const QRect tools = m_window->cToolbar1()->geometry();
         const QRect address = m_window->styleBar()->geometry();
@@ -176,7 +176,7 @@ private slots:
 
     void aLayoutThatIsNoBandsElementGivesTheBuiltInOne() {
         m_window->RestoreRebarLayout(QStringLiteral("<Bands"));
-        QTest::qWait(20);
+        LayOutNow();
         QVERIFY(m_window->tbrMenu()->geometry().bottom() < m_window->cToolbar1()->geometry().top());
         QCOMPARE(m_window->cToolbar1()->geometry().top(), m_window->styleBar()->geometry().top());
     }
@@ -192,11 +192,15 @@ private slots:
         m_window->setHidesWhenMinimised(tray);
         m_window->showMinimized();
         QTRY_VERIFY(m_window->isMinimized());
-        QTest::qWait(20);
+        // The frame hides from a call it queues when the state changes: let that call run.
+        QCoreApplication::processEvents();
         QCOMPARE(m_window->isVisible(), !tray);
     }
 
 private:
+    // Moved bands only ask for a new layout; a person sees it once the event loop has done it.
+    void LayOutNow() { m_window->layout()->activate(); }
+
     Settings m_settings;
     std::unique_ptr<frmPrinc> m_window;
 };

@@ -27,6 +27,7 @@
 #include "support/core/AutostartEntry.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FileDialogChoice.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/UpDownButtons.h"
 
@@ -767,9 +768,7 @@ private slots:
             QCOMPARE(chooser.acceptMode(), QFileDialog::AcceptOpen);
             filters = chooser.nameFilters();
             if (accept) {
-                chooser.selectFile(chosen);
-                // Through the base class, where accepting is public.
-                static_cast<QDialog&>(chooser).accept();
+                tamsik::test::TypeFileName(chooser, chosen);
             }
         }});
         Click(Find<QToolButton>(dialog, "Image1"));

@@ -20,6 +20,7 @@
 #include "support/core/UserName.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/DialogPlacement.h"
+#include "support/ui/FileDialogChoice.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
@@ -31,6 +32,7 @@ using tamsik::ToPath;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::SeenMessageBox;
+using tamsik::test::TypeFileName;
 
 namespace {
 
@@ -77,11 +79,7 @@ DialogAnswerer<QFileDialog>::Step ChooseFile(const QString& file, SeenFileDialog
                      dialog.fileMode(),    !dialog.testOption(QFileDialog::DontConfirmOverwrite),
                      dialog.parentWidget()};
         }
-        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (fileName != nullptr) {
-            fileName->setText(file);
-            QTest::keyClick(fileName, Qt::Key_Return);
-        }
+        TypeFileName(dialog, file);
     };
 }
 

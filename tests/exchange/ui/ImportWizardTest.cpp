@@ -24,6 +24,7 @@
 #include "subscriptions/ui/SubscriptionTreeWindow.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/DialogPlacement.h"
+#include "support/ui/FileDialogChoice.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
@@ -36,6 +37,7 @@ using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::ReadFile;
 using tamsik::test::TreeLines;
 using tamsik::test::TreeWindow;
+using tamsik::test::TypeFileName;
 
 namespace {
 
@@ -199,12 +201,7 @@ private slots:
         DialogAnswerer<QFileDialog> chooser({[&](QFileDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("dlgOPMLFile"));
             filters = dialog.nameFilters();
-            // selectFile leaves the name box alone while the user is typing in it.
-            if (QWidget* typing = QApplication::focusWidget()) {
-                typing->clearFocus();
-            }
-            dialog.selectFile(path);
-            static_cast<QDialog&>(dialog).accept();
+            TypeFileName(dialog, path);
         }});
         Click(m_wizard->Image1());
         QCOMPARE(chooser.openings(), 1);
@@ -491,6 +488,11 @@ private slots:
     void theMenuCommandRunsTheWizardModallyCentredOnTheMainWindow() {
         Start();
         m_wizard.reset();
+        // Room for the wizard inside the screen: a wizard centred on a window lower than itself at
+        // the screen's top would reach past it, where the platform moves a window back down.
+        const QRect mainGeometry(40, 40, 700, 500);
+        m_window->window.setGeometry(mainGeometry);
+        QTRY_COMPARE(m_window->window.geometry(), mainGeometry);
         DialogAnswerer<frmImport> answerer({[this](frmImport& wizard) {
             QCOMPARE(wizard.parentWidget(), &m_window->window);
             QVERIFY(wizard.isModal());

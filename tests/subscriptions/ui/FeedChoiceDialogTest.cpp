@@ -2,12 +2,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 #include <vector>
 
 #include "subscriptions/ui/FeedChoiceDialog.h"
+#include "support/ui/DialogAnswerer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::ChooseFeedLink;
@@ -24,16 +24,7 @@ const std::vector<FeedLink> kThreeLinks = {{"Billets", "https://site.example/bil
 // Runs `whileOpen` on the list dialog ChooseFeedLink opens, then closes it if still open.
 template <typename WhileOpen>
 std::optional<FeedLink> ChooseWhile(const std::vector<FeedLink>& links, WhileOpen whileOpen) {
-    QTimer::singleShot(0, [whileOpen] {
-        auto* dialog = qobject_cast<FeedChoiceDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        whileOpen(*dialog);
-        if (dialog->isVisible()) {
-            dialog->reject();
-        }
-    });
+    tamsik::test::DialogAnswerer<FeedChoiceDialog> answerer({whileOpen});
     return ChooseFeedLink(links, nullptr);
 }
 
@@ -135,8 +126,8 @@ private slots:
 
     void aPageWithoutFeedsAsksNothing() {
         MessageBoxAnswerer yes(QMessageBox::Yes);
+        // A box opened without waiting for its answer would still be the active modal window.
         QCOMPARE(ChooseFeedLink({}, nullptr), std::nullopt);
-        QTest::qWait(50);
         QVERIFY(yes.seen().isEmpty());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

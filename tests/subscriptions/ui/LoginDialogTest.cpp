@@ -2,12 +2,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 #include "subscriptions/ui/frmAuthentification.h"
+#include "support/ui/DialogAnswerer.h"
 
 using tamsik::Credentials;
 using tamsik::frmAuthentification;
@@ -21,12 +21,7 @@ using Action = std::function<void(frmAuthentification&)>;
 // Runs `whileOpen` once the dialog is up, inside its modal loop, then returns what `ask` gave.
 // `whileOpen` must end the dialog; a last reject keeps a failing test from hanging.
 std::optional<Credentials> AskWhile(frmAuthentification& dialog, const Action& whileOpen) {
-    QTimer::singleShot(0, &dialog, [&dialog, whileOpen] {
-        whileOpen(dialog);
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
+    tamsik::test::DialogAnswerer<frmAuthentification> answerer({whileOpen});
     return dialog.ask();
 }
 
@@ -172,8 +167,9 @@ private slots:
         QTest::addColumn<QRect>("ownerGeometry");
         QTest::newRow("an owner wider and taller than the dialog") << QRect(100, 120, 801, 600);
         QTest::newRow("an owner of even size") << QRect(100, 120, 800, 600);
-        // Smaller than the dialog in the screen's corner: the dialog is not pushed back on screen.
-        QTest::newRow("an owner smaller than the dialog") << QRect(10, 10, 120, 50);
+        // Smaller than the dialog in the screen's bottom right corner: the dialog is not pushed
+        // back on screen. (Past the top left corner, the platform itself would push it back.)
+        QTest::newRow("an owner smaller than the dialog") << QRect(700, 560, 120, 50);
     }
 
     void opensCentredOverItsOwner() {

@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedProperties.h"
 #include "subscriptions/ui/frmProprietes.h"
+#include "support/ui/DialogAnswerer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::AppliedProperties;
@@ -96,12 +96,7 @@ QString LabelFor(const QWidget* control) {
 
 // Runs `whileOpen` inside the modal loop of exec(); a last reject keeps a failing test from hanging.
 void ExecWhile(frmProprietes& dialog, const Edit& whileOpen) {
-    QTimer::singleShot(0, &dialog, [&dialog, whileOpen] {
-        whileOpen(dialog);
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
+    tamsik::test::DialogAnswerer<frmProprietes> answerer({whileOpen});
     dialog.exec();
 }
 
@@ -641,8 +636,9 @@ private slots:
         QTest::addColumn<QRect>("ownerGeometry");
         QTest::newRow("an owner larger than the dialog") << QRect(100, 120, 901, 701);
         QTest::newRow("an owner of even size") << QRect(100, 120, 900, 700);
-        // Smaller than the dialog in the screen's corner: the dialog is not pushed back on screen.
-        QTest::newRow("an owner smaller than the dialog") << QRect(10, 10, 120, 50);
+        // Smaller than the dialog in the screen's bottom right corner: the dialog is not pushed
+        // back on screen. (Past the top left corner, the platform itself would push it back.)
+        QTest::newRow("an owner smaller than the dialog") << QRect(700, 560, 120, 50);
     }
 
     void opensCentredOverItsOwner() {

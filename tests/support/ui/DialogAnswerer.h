@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/ui/ShownToTheUser.h"
+
 namespace tamsik::test {
 
 // Answers the dialogs of one kind that become the active modal window, one step per opening, in
-// order. An opening with no step left, or one the step left open, is cancelled, so that a test
+// order, each once it is shown to the user (so that a step sees the geometry and focus a person
+// would). An opening with no step left, or one the step left open, is cancelled, so that a test
 // that goes wrong ends instead of waiting on a dialog.
 template <typename Dialog>
 class DialogAnswerer {
@@ -30,7 +33,7 @@ public:
 private:
     void answer() {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
+        if (dialog == nullptr || !ShownToTheUser(*dialog)) {
             return;
         }
         const std::size_t step = static_cast<std::size_t>(m_openings++);

@@ -152,7 +152,7 @@ void LoopbackHttpServer::dispatch(const httplib::Request& request, httplib::Resp
     Handler handler;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.method, request.path, request.headers});
+        m_requests.push_back({request.method, request.path, request.target, request.headers});
         if (const auto found = m_handlers.find(request.path); found != m_handlers.end()) {
             handler = found->second;
         }

@@ -22,6 +22,8 @@ namespace tamsik::test {
 struct RecordedRequest {
     std::string method;
     std::string path;
+    // The path with its query, as the request line gave it.
+    std::string target;
     httplib::Headers headers;
 
     bool hasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }

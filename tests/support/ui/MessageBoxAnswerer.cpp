@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include "support/ui/ShownToTheUser.h"
+
 namespace tamsik::test {
 
 MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton button, QObject* parent)
@@ -15,7 +17,7 @@ MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton button, QObje
 
 void MessageBoxAnswerer::answerActiveBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) {
+    if (box == nullptr || !ShownToTheUser(*box)) {
         return;
     }
     m_seen.append({box->windowTitle(), box->text(), box->icon()});
