@@ -58,7 +58,16 @@ fail() {
   if [ -n "${DISPLAY:-}" ]; then
     echo "--- windows"
     xwininfo -root -tree 2>/dev/null | grep -v "has no name" | head -40
+    if [ -n "${main_window:-}" ]; then
+      echo "--- main window"
+      xwininfo -id "$main_window" 2>/dev/null | grep "Map State"
+      xprop -id "$main_window" WM_STATE _NET_WM_STATE 2>/dev/null
+    fi
   fi
+  local log
+  for log in xvfb openbox trayer; do
+    [ -s "$work/$log.log" ] && { echo "--- $log.log (end)"; tail -5 "$work/$log.log"; }
+  done
   if [ -f "$work/tamsik.log" ]; then
     echo "--- tamsik.log (end)"
     tail -20 "$work/tamsik.log"
@@ -123,45 +132,32 @@ click_tray_icon() {
   xdotool mousemove --sync --window "$tray_icon" $((width / 2)) $((height / 2)) click "$@"
 }
 
-# A display of our own. Other runs may look for one at the same moment: a server that loses the
-# race for a number ends at once, and the next number is tried.
+# A display of our own, on a number the X server picks and writes to its descriptor 3 once it
+# accepts connections: a number chosen here could still be held by a server that is ending.
 start_display() {
-  local number
-  for number in $(seq 90 190); do
-    [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ] && continue
-    start "xvfb.log" Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp
-    xvfb_pid=$last_pid
-    for _ in $(seq 100); do
-      is_running "$xvfb_pid" || break
-      if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        # Answering while our server still runs: the display is ours, the lock keeps others out.
-        is_running "$xvfb_pid" && { export DISPLAY=":$number"; return 0; }
-        break
-      fi
-      sleep 0.1
-    done
+  local number=""
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 \
+    </dev/null &
+  started+=("$!")
+  for _ in $(seq 100); do
+    number=$(cat "$work/display" 2>/dev/null)
+    [ -n "$number" ] && break
+    is_running "${started[-1]}" || break
+    sleep 0.1
   done
-  skip_environment "no X server could be started on a free display"
+  [ -n "$number" ] || skip_environment "no X server could be started"
+  export DISPLAY=":$number"
 }
 start_display
 
 # A window manager iconifies on request; the tray host provides the notification area.
 start openbox.log openbox --sm-disable
-poll_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
+# Until the window manager sets it, xprop says "no such atom on any window": match the value.
+poll_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #"' ||
   skip_environment "the window manager did not start"
-# The tray host's panel sometimes never maps on a busy machine: it gets a second start, and a
-# host that still shows no panel leaves nothing to test the program against.
-start_tray_host() {
-  start trayer.log trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel \
-    --height 32 --transparent false --SetDockType true
-  tray_host_pid=$last_pid
-}
-start_tray_host
-if ! poll_until 15 xdotool search --onlyvisible --name '^panel$'; then
-  kill "$tray_host_pid" 2>/dev/null
-  start_tray_host
-  poll_until 20 xdotool search --onlyvisible --name '^panel$' || skip_environment "the tray host showed no panel"
-fi
+start trayer.log trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel \
+  --height 32 --transparent false --SetDockType true
+poll_until 20 xdotool search --onlyvisible --name '^panel$' || skip_environment "the tray host showed no panel"
 
 # The program on a fresh data directory, away from the desktop session's bus so that it docks
 # into this display's tray rather than into a status-notifier host elsewhere.
@@ -181,26 +177,19 @@ xdotool windowminimize "$main_window"
 wait_until 20 "minimising did not hide the window to the tray" is_hidden "$main_window"
 is_running "$tamsik_pid" || fail "minimising ended the program"
 
-# On a loaded machine the two clicks can arrive too far apart to make a double-click; a user
-# would simply double-click again, and so does this run, a bounded number of times.
-for attempt in 1 2 3; do
-  click_tray_icon --repeat 2 --delay 80 1
-  for _ in $(seq 50); do is_normal "$main_window" && break 2; sleep 0.1; done
-done
-wait_until 10 "a double-click on the tray icon did not bring the window back" is_normal "$main_window"
+# The two clicks go out without a pause between them: the X server stamps each with its own
+# time, and a pause that a loaded machine stretches past the double-click interval would make
+# them two single clicks.
+click_tray_icon --repeat 2 --delay 0 1
+wait_until 20 "a double-click on the tray icon did not bring the window back" is_normal "$main_window"
 
 [ ! -f "$work/home/params.xml" ] || ! grep -q "<start" "$work/home/params.xml" ||
   fail "params.xml held a start element before the program was quit"
 
-# Up from no selection selects the last item, "&Quitter". A menu that lost the keys to a slow
-# start is opened again, a bounded number of times.
-for attempt in 1 2 3; do
-  click_tray_icon 3
-  wait_until 20 "a right click on the tray icon did not open its menu" menu_is_open
-  xdotool key --clearmodifiers Up Return
-  for _ in $(seq 100); do is_ended && break 2; sleep 0.1; done
-  xdotool key --clearmodifiers Escape
-done
+# Up from no selection selects the last item, "&Quitter".
+click_tray_icon 3
+wait_until 20 "a right click on the tray icon did not open its menu" menu_is_open
+xdotool key --clearmodifiers Up Return
 wait_until 30 "\"&Quitter\" in the tray menu did not end the program" is_ended
 wait "$tamsik_pid"
 status=$?
