@@ -15,8 +15,8 @@ struct SeenMessageBox {
 };
 
 // Answers the message boxes the code under test opens: every box that becomes the active modal
-// window is recorded, once it is shown to the user, and answered with `button`. The code under test shows its
-// boxes as a user would see them; nothing in it is suppressed for the tests.
+// window is recorded, once it is shown to the user, and answered with `button`. The code under
+// test shows its boxes as a user would see them; nothing in it is suppressed for the tests.
 class MessageBoxAnswerer : public QObject {
     Q_OBJECT
 public:
