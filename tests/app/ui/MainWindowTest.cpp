@@ -1,5 +1,4 @@
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -155,7 +154,6 @@ private slots:
         layout.bands[1].left = 300;
         layout.bands[0].text = "keep me";
         m_window->RestoreRebarLayout(QString::fromStdString(tamsik::FormatRebarLayout(layout)));
-        LayOutNow();
         const QRect menu = m_window->tbrMenu()->geometry();
         const QRect tools = m_window->cToolbar1()->geometry();
         const QRect address = m_window->styleBar()->geometry();
@@ -176,7 +174,6 @@ private slots:
 
     void aLayoutThatIsNoBandsElementGivesTheBuiltInOne() {
         m_window->RestoreRebarLayout(QStringLiteral("<Bands"));
-        LayOutNow();
         QVERIFY(m_window->tbrMenu()->geometry().bottom() < m_window->cToolbar1()->geometry().top());
         QCOMPARE(m_window->cToolbar1()->geometry().top(), m_window->styleBar()->geometry().top());
     }
@@ -198,9 +195,6 @@ private slots:
     }
 
 private:
-    // Moved bands only ask for a new layout; a person sees it once the event loop has done it.
-    void LayOutNow() { m_window->layout()->activate(); }
-
     Settings m_settings;
     std::unique_ptr<frmPrinc> m_window;
 };
