@@ -36,12 +36,20 @@ void RestoreClock(const benchmark::State&) {
     ::tzset();
 }
 
-// A mix as an item list of RSS and Atom feeds holds it.
-constexpr std::array<std::string_view, 8> kFeedDates = {
-    "Sat, 07 Sep 2002 00:00:01 GMT",  "Sat, 07 Sep 2002 10:00:00 +0200",
-    "Mon, 7 Dec 2009 18:30:00 -0500", "07 Sep 2002 10:00:00 EST",
-    "2002-09-07T10:00:00Z",           "2002-09-07T10:00:00+02:00",
-    "2009-12-07T18:30:00.250-05:00",  "\n      2002-09-07T10:00:00+05:30\n    ",
+// A mix as an item list of RSS and Atom feeds holds it, with some of the rarer forms.
+constexpr std::array<std::string_view, 12> kFeedDates = {
+    "Sat, 07 Sep 2002 00:00:01 GMT",
+    "Sat, 07 Sep 2002 10:00:00 +0200",
+    "Mon, 7 Dec 2009 18:30:00 -0500",
+    "07 Sep 2002 10:00:00 EST",
+    "2002-09-07T10:00:00Z",
+    "2002-09-07T10:00:00+02:00",
+    "2009-12-07T18:30:00.250-05:00",
+    "\n      2002-09-07T10:00:00+05:30\n    ",
+    "lun., 14 déc. 2026 10:00:00 CET",
+    "Thu Aug 30 2012 17:26:16 GMT+0200 (CEST)",
+    "Sun Jan  4 16:29:06 2004",
+    "20031231T235959Z",
 };
 
 void BM_ParseFeedDate(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "reading/core/DateNames.h"
 #include "support/core/TextScanner.h"
 
 namespace tamsik::modTimeZone {
@@ -41,75 +42,70 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase) {
     return true;
 }
 
-// 1 to 12 for an English month name, its abbreviation, or any start of the name of at least three
-// letters ("Sep", "Sept", "September"), in any case; 0 otherwise.
-int MonthFromName(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kNames = {
-        "january", "february", "march",     "april",   "may",      "june",
-        "july",    "august",   "september", "october", "november", "december"};
-    if (name.size() < 3) {
-        return 0;
-    }
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (name.size() <= kNames[i].size() && EqualsIgnoringCase(name, kNames[i].substr(0, name.size()))) {
-            return static_cast<int>(i) + 1;
-        }
-    }
-    return 0;
+bool IsUtcName(std::string_view name) {
+    return EqualsIgnoringCase(name, "gmt") || EqualsIgnoringCase(name, "utc") ||
+           EqualsIgnoringCase(name, "ut");
 }
 
-// The offset of a zone name. RFC 822 names UT, GMT and Z for UTC and eight North American zones.
-// Its one-letter military zones were published with the wrong sign, so RFC 2822 says they tell
-// nothing; other names (CET, or IST, which stands for three different zones) cannot be trusted
-// either. Both count as UTC.
-int ZoneNameMinutes(std::string_view name) {
-    struct ZoneName {
-        std::string_view name;
-        int minutes;
-    };
-    static constexpr std::array<ZoneName, 8> kNames = {{{"est", -5 * 60},
-                                                        {"edt", -4 * 60},
-                                                        {"cst", -6 * 60},
-                                                        {"cdt", -5 * 60},
-                                                        {"mst", -7 * 60},
-                                                        {"mdt", -6 * 60},
-                                                        {"pst", -8 * 60},
-                                                        {"pdt", -7 * 60}}};
-    for (const ZoneName& zone : kNames) {
-        if (EqualsIgnoringCase(name, zone.name)) {
-            return zone.minutes;
-        }
-    }
-    return 0;
+bool AtSign(const TextScanner& s) {
+    return s.Peek() == '+' || s.Peek() == '-';
 }
 
-// +hhmm, +hh:mm (RFC dates written with the ISO colon are common), +hh, or a zone name. A sign
-// followed by anything else is refused rather than guessed at.
-bool TakeZone(TextScanner& s, int& zoneMinutes) {
+// +hhmm, +hh:mm (RFC dates written with the ISO colon are common) or +hh; after the name of UTC
+// also +h ("UTC+1"). A sign followed by anything else is refused rather than guessed at.
+bool TakeOffset(TextScanner& s, std::size_t minHourDigits, int& zoneMinutes) {
     const char sign = s.Peek();
-    if (sign == '+' || sign == '-') {
-        s.TakeChar(sign);
-        int hours = 0;
-        int minutes = 0;
-        int both = 0;
-        if (s.TakeNumber(4, 4, both)) {
-            hours = both / 100;
-            minutes = both % 100;
-        } else if (s.TakeNumber(2, 2, hours)) {
-            if (s.TakeChar(':') && !s.TakeNumber(2, 2, minutes)) {
-                return false;
-            }
-        } else {
+    if (!s.TakeChar('+') && !s.TakeChar('-')) {
+        return false;
+    }
+    int hours = 0;
+    int minutes = 0;
+    int both = 0;
+    if (s.TakeNumber(4, 4, both)) {
+        hours = both / 100;
+        minutes = both % 100;
+    } else if (s.TakeNumber(minHourDigits, 2, hours)) {
+        if (s.TakeChar(':') && !s.TakeNumber(2, 2, minutes)) {
             return false;
         }
-        zoneMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
-        return true;
+    } else {
+        return false;
+    }
+    zoneMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+    return true;
+}
+
+// An offset, a zone name, a name of UTC with an offset ("GMT+02:00", "UTC-5"), or a zone of the
+// tz database's Etc area. RFC 822 names UT, GMT and Z for UTC and eight North American zones;
+// its one-letter military zones were published with the wrong sign, so RFC 2822 says they tell
+// nothing, and names that stand for several zones (IST is Irish, Indian and Israeli) cannot be
+// trusted either: such names count as UTC.
+bool TakeZone(TextScanner& s, int& zoneMinutes) {
+    if (AtSign(s)) {
+        return TakeOffset(s, 2, zoneMinutes);
     }
     const std::string_view name = s.TakeLetters();
     if (name.empty()) {
         return false;
     }
-    zoneMinutes = ZoneNameMinutes(name);
+    if (EqualsIgnoringCase(name, "etc") && s.TakeChar('/')) {
+        // Etc/GMT-2 is two hours east of UTC: these zones count their offsets the POSIX way.
+        if (!IsUtcName(s.TakeLetters())) {
+            return false;
+        }
+        zoneMinutes = 0;
+        if (AtSign(s)) {
+            if (!TakeOffset(s, 1, zoneMinutes)) {
+                return false;
+            }
+            zoneMinutes = -zoneMinutes;
+        }
+        return true;
+    }
+    zoneMinutes = dateNames::ZoneNameMinutes(name).value_or(0);
+    if (IsUtcName(name) && AtSign(s)) {
+        return TakeOffset(s, 1, zoneMinutes);
+    }
     return true;
 }
 
@@ -146,11 +142,56 @@ bool TakeZoneAndComment(TextScanner& s, Fields& f) {
     return s.AtEnd();
 }
 
+// ISO 8601's basic format after its eight date digits, as calendar services write it:
+// 20031231T235959Z. The time must follow: eight digits alone could be any number.
+std::optional<Fields> ReadBasicISO8601(TextScanner& s, int date) {
+    Fields f;
+    f.year = date / 10000;
+    f.month = date / 100 % 100;
+    f.day = date % 100;
+    int time = 0;
+    std::size_t digits = 0;
+    if ((!s.TakeChar('T') && !s.TakeChar('t')) || !s.TakeNumber(4, 6, time, &digits) || digits == 5) {
+        return std::nullopt;
+    }
+    if (digits == 6) {
+        f.hour = time / 10000;
+        f.minute = time / 100 % 100;
+        f.second = time % 100;
+    } else {
+        f.hour = time / 100;
+        f.minute = time % 100;
+    }
+    if ((s.TakeChar('.') || s.TakeChar(',')) && s.SkipDigits() == 0) {
+        return std::nullopt;
+    }
+    if (!TakeZoneAndComment(s, f)) {
+        return std::nullopt;
+    }
+    return f;
+}
+
 std::optional<Fields> ReadISO8601(std::string_view text) {
     TextScanner s(text);
     Fields f;
-    if (!s.TakeNumber(4, 4, f.year) || !s.TakeChar('-') || !s.TakeNumber(2, 2, f.month) || !s.TakeChar('-') ||
-        !s.TakeNumber(2, 2, f.day)) {
+    int basicDate = 0;
+    if (s.TakeNumber(8, 8, basicDate)) {
+        return ReadBasicISO8601(s, basicDate);
+    }
+    // W3C-DTF also allows a year alone and a year and month, which stand for their first moment.
+    if (!s.TakeNumber(4, 4, f.year)) {
+        return std::nullopt;
+    }
+    if (s.AtEnd()) {
+        return f;
+    }
+    if (!s.TakeChar('-') || !s.TakeNumber(2, 2, f.month)) {
+        return std::nullopt;
+    }
+    if (s.AtEnd()) {
+        return f;
+    }
+    if (!s.TakeChar('-') || !s.TakeNumber(2, 2, f.day)) {
         return std::nullopt;
     }
     if (s.AtEnd()) {
@@ -171,32 +212,56 @@ bool SkipDateSeparator(TextScanner& s) {
     return s.SkipBlanks() > 0 || s.TakeChar('-');
 }
 
-std::optional<Fields> ReadRFC822(std::string_view text) {
-    TextScanner s(text);
-    Fields f;
-    // The day name is there for people only and is never compared with the date; some feeds leave
-    // out the comma, others the whole name, others write it in full.
-    if (!s.TakeLetters().empty()) {
+// The day name is there for people only and is never compared with the date; some feeds leave
+// out the comma, others the whole name, others write it in full or abbreviated with a dot in
+// their own language ("lun., 14 déc. 2026").
+void SkipDayName(TextScanner& s) {
+    if (!s.TakeWord().empty()) {
+        s.TakeChar('.');
         s.SkipBlanks();
         s.TakeChar(',');
         s.SkipBlanks();
     }
-    if (!s.TakeNumber(1, 2, f.day) || !SkipDateSeparator(s)) {
-        return std::nullopt;
+}
+
+// A month name, abbreviated with a dot or not; 0 when the word names no month.
+int TakeMonth(TextScanner& s) {
+    const int month = dateNames::MonthFromName(s.TakeWord());
+    s.TakeChar('.');
+    return month;
+}
+
+// RFC 2822: two digits 00-49 are 2000-2049, two digits 50-99 and any three digits add 1900.
+bool TakeYear(TextScanner& s, Fields& f) {
+    std::size_t digits = 0;
+    if (!s.TakeNumber(2, 4, f.year, &digits)) {
+        return false;
     }
-    f.month = MonthFromName(s.TakeLetters());
-    if (f.month == 0 || !SkipDateSeparator(s)) {
-        return std::nullopt;
-    }
-    std::size_t yearDigits = 0;
-    if (!s.TakeNumber(2, 4, f.year, &yearDigits)) {
-        return std::nullopt;
-    }
-    // RFC 2822: two digits 00-49 are 2000-2049, two digits 50-99 and any three digits add 1900.
-    if (yearDigits == 2 && f.year < 50) {
+    if (digits == 2 && f.year < 50) {
         f.year += 2000;
-    } else if (yearDigits < 4) {
+    } else if (digits < 4) {
         f.year += 1900;
+    }
+    return true;
+}
+
+// [day name] day[.] month[.][,] year [hh:mm[:ss]] [zone] [(comment)], as RSS and mail write it
+// ("Sat, 07 Sep 2002 10:00:00 +0200", "Mo., 14. Dez 2026", "13 Feb, 2012").
+std::optional<Fields> ReadRFC822(std::string_view text) {
+    TextScanner s(text);
+    Fields f;
+    SkipDayName(s);
+    if (!s.TakeNumber(1, 2, f.day)) {
+        return std::nullopt;
+    }
+    s.TakeChar('.');
+    if (!SkipDateSeparator(s)) {
+        return std::nullopt;
+    }
+    f.month = TakeMonth(s);
+    s.TakeChar(',');
+    if (f.month == 0 || !SkipDateSeparator(s) || !TakeYear(s, f)) {
+        return std::nullopt;
     }
     // Some feeds give the day alone, without a time.
     s.SkipBlanks();
@@ -207,6 +272,61 @@ std::optional<Fields> ReadRFC822(std::string_view text) {
         return std::nullopt;
     }
     return f;
+}
+
+// The month before the day: asctime ("Sun Jan  4 16:29:06 2004"), with a zone before the year as
+// Java writes it ("Sun Jan 04 16:29:06 PST 2004"), JavaScript's Date.toString() ("Thu Aug 30
+// 2012 17:26:16 GMT+0200 (CEST)"), and the month, day and year alone ("Aug 30, 2012").
+std::optional<Fields> ReadMonthFirst(std::string_view text) {
+    TextScanner s(text);
+    Fields f;
+    f.month = TakeMonth(s);
+    if (f.month == 0) {
+        s = TextScanner(text);
+        SkipDayName(s);
+        f.month = TakeMonth(s);
+    }
+    if (f.month == 0 || s.SkipBlanks() == 0 || !s.TakeNumber(1, 2, f.day)) {
+        return std::nullopt;
+    }
+    s.TakeChar(',');
+    if (s.SkipBlanks() == 0) {
+        return std::nullopt;
+    }
+    if (s.TakeNumber(4, 4, f.year)) {
+        s.SkipBlanks();
+        if (IsDigit(s.Peek()) && !TakeTime(s, 1, f)) {
+            return std::nullopt;
+        }
+        if (!TakeZoneAndComment(s, f)) {
+            return std::nullopt;
+        }
+        return f;
+    }
+    if (!TakeTime(s, 1, f)) {
+        return std::nullopt;
+    }
+    s.SkipBlanks();
+    if (!IsDigit(s.Peek()) && (!TakeZone(s, f.zoneMinutes) || s.SkipBlanks() == 0)) {
+        return std::nullopt;
+    }
+    if (!s.TakeNumber(4, 4, f.year)) {
+        return std::nullopt;
+    }
+    s.SkipBlanks();
+    if (!s.AtEnd()) {
+        return std::nullopt;
+    }
+    return f;
+}
+
+// Every form that is not ISO 8601.
+std::optional<Fields> ReadNamedMonth(std::string_view text) {
+    std::optional<Fields> fields = ReadRFC822(text);
+    if (!fields) {
+        fields = ReadMonthFirst(text);
+    }
+    return fields;
 }
 
 std::optional<LocalDateTime> ToLocal(const std::optional<Fields>& fields) {
@@ -260,9 +380,9 @@ std::optional<LocalDateTime> ParseFeedDate(std::string_view text) {
     if (text.size() >= 11 && text[10] == 'T') {
         return ToLocal(ReadISO8601(text));
     }
-    std::optional<Fields> fields = ReadRFC822(text);
+    std::optional<Fields> fields = ReadNamedMonth(text);
     if (!fields) {
-        // The ISO reader wants YYYY-MM-DD at the front and refuses anything else at once.
+        // The ISO reader wants digits at the front and refuses anything else at once.
         fields = ReadISO8601(text);
     }
     return ToLocal(fields);
@@ -273,7 +393,7 @@ std::optional<LocalDateTime> ParseISO8601Date(std::string_view text) {
 }
 
 std::optional<LocalDateTime> ParseRFC822Date(std::string_view text) {
-    return ToLocal(ReadRFC822(TrimBlanks(text)));
+    return ToLocal(ReadNamedMonth(TrimBlanks(text)));
 }
 
 LocalDateTime UTCToLocal(std::chrono::sys_seconds utc) {

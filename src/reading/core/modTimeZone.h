@@ -17,19 +17,23 @@
 namespace tamsik::modTimeZone {
 
 // The entry point for item dates. Trims blanks, tabs and line breaks, then reads the ISO form when
-// the 11th character is "T" and the RFC form otherwise; a text the RFC reader refuses is read as
-// ISO when it can be ("2002-09-07", "2002-09-07 10:00:00").
+// the 11th character is "T", and otherwise the forms with a month name, then the ISO form.
 std::optional<LocalDateTime> ParseFeedDate(std::string_view text);
 
 // YYYY-MM-DD, then optionally "T" (or "t", or blanks), hh:mm, :ss, a fraction of a second and a
 // zone: Z, +hh:mm, +hhmm, +hh, or a zone name as in the RFC form. Without a zone the time is UTC;
-// a date alone is midnight UTC.
+// a date alone is midnight UTC. The W3C-DTF reduced forms YYYY-MM and YYYY stand for their first
+// moment in UTC; the basic form YYYYMMDDThhmm[ss] with a zone is read too.
 std::optional<LocalDateTime> ParseISO8601Date(std::string_view text);
 
-// [day name[,]] day month year [hh:mm[:ss]] [zone] [(comment)], the day name never checked, the
-// month an English name or abbreviation in any case, a two-digit year read as RFC 2822 says
-// (00-49 is 2000-2049, 50-99 is 1950-1999). Zones: +hhmm, -hhmm, +hh:mm, UT, GMT, Z and the
-// North American EST, EDT, CST, CDT, MST, MDT, PST, PDT; any other name is taken as UTC.
+// Every form with a month name. The RFC form: [day name[.][,]] day[.] month[.][,] year [hh:mm[:ss]]
+// [zone] [(comment)], the day name never checked, a two-digit year read as RFC 2822 says (00-49
+// is 2000-2049, 50-99 is 1950-1999). The month first: asctime ("Sun Jan  4 16:29:06 2004"), with
+// a zone before the year ("Sun Jan 04 16:29:06 PST 2004"), JavaScript's Date.toString() ("Thu
+// Aug 30 2012 17:26:16 GMT+0200 (CEST)"), or "Aug 30, 2012". Month and day names may be English,
+// French, German or Spanish. Zones: +hhmm, -hhmm, +hh:mm, a name of UTC with or without an offset
+// ("GMT+02:00", "UTC-5"), Etc/GMT and its offsets, and the names of `dateNames::ZoneNameMinutes`;
+// any other name is taken as UTC.
 std::optional<LocalDateTime> ParseRFC822Date(std::string_view text);
 
 // The local date and time at a UTC instant.

@@ -17,6 +17,11 @@ constexpr bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// A letter, or a byte of a character beyond ASCII, so that a UTF-8 word such as "déc" is one word.
+constexpr bool IsWordByte(char c) {
+    return IsLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
 constexpr char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -79,6 +84,11 @@ public:
     std::string_view TakeLetters() {
         const std::string_view start = text_;
         return start.substr(0, SkipWhile(IsLetter));
+    }
+
+    std::string_view TakeWord() {
+        const std::string_view start = text_;
+        return start.substr(0, SkipWhile(IsWordByte));
     }
 
 private:

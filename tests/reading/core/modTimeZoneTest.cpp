@@ -93,7 +93,31 @@ constexpr std::array kZones = {
     FeedDateCase{"LowerCasePst", "Sat, 07 Sep 2002 10:00:00 pst", LocalDateTime{2002, 9, 7, 20, 0, 0}},
     FeedDateCase{"MilitaryAIsUtc", "Sat, 07 Sep 2002 10:00:00 A", LocalDateTime{2002, 9, 7, 12, 0, 0}},
     FeedDateCase{"MilitaryYIsUtc", "Sat, 07 Sep 2002 10:00:00 Y", LocalDateTime{2002, 9, 7, 12, 0, 0}},
-    FeedDateCase{"UnknownNameIsUtc", "Sat, 07 Sep 2002 10:00:00 CET", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"AmbiguousNameIsUtc", "Sat, 07 Sep 2002 10:00:00 IST", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    // The unambiguous names of Europe and North America.
+    FeedDateCase{"CET", "Sat, 07 Dec 2002 10:00:00 CET", LocalDateTime{2002, 12, 7, 10, 0, 0}},
+    FeedDateCase{"CEST", "Sat, 07 Sep 2002 10:00:00 CEST", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"MET", "Sat, 07 Dec 2002 10:00:00 MET", LocalDateTime{2002, 12, 7, 10, 0, 0}},
+    FeedDateCase{"MEST", "Sat, 07 Sep 2002 10:00:00 MEST", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"EET", "Sat, 07 Dec 2002 10:00:00 EET", LocalDateTime{2002, 12, 7, 9, 0, 0}},
+    FeedDateCase{"EEST", "Sat, 07 Sep 2002 10:00:00 EEST", LocalDateTime{2002, 9, 7, 9, 0, 0}},
+    FeedDateCase{"WET", "Sat, 07 Dec 2002 10:00:00 WET", LocalDateTime{2002, 12, 7, 11, 0, 0}},
+    FeedDateCase{"WEST", "Sat, 07 Sep 2002 10:00:00 WEST", LocalDateTime{2002, 9, 7, 11, 0, 0}},
+    FeedDateCase{"BST", "Sat, 07 Sep 2002 10:00:00 BST", LocalDateTime{2002, 9, 7, 11, 0, 0}},
+    FeedDateCase{"AKST", "Sat, 07 Dec 2002 10:00:00 AKST", LocalDateTime{2002, 12, 7, 20, 0, 0}},
+    FeedDateCase{"AKDT", "Sat, 07 Sep 2002 10:00:00 AKDT", LocalDateTime{2002, 9, 7, 20, 0, 0}},
+    FeedDateCase{"HST", "Sat, 07 Dec 2002 10:00:00 HST", LocalDateTime{2002, 12, 7, 21, 0, 0}},
+    FeedDateCase{"NamedZoneAfterIso", "2002-12-07T10:00:00 CET", LocalDateTime{2002, 12, 7, 10, 0, 0}},
+    // An offset after the name of UTC, and the tz database's Etc zones, which count the other way.
+    FeedDateCase{"GmtPlusHoursAndMinutes", "Sat, 07 Sep 2002 10:00:00 GMT+02:00",
+                 LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"GmtPlusFourDigits", "Sat, 07 Sep 2002 10:00:00 GMT+0530",
+                 LocalDateTime{2002, 9, 7, 6, 30, 0}},
+    FeedDateCase{"UtcMinusHours", "Sat, 07 Sep 2002 10:00:00 UTC-05", LocalDateTime{2002, 9, 7, 17, 0, 0}},
+    FeedDateCase{"UtcPlusOneDigit", "2002-09-07T10:00:00 UTC+1", LocalDateTime{2002, 9, 7, 11, 0, 0}},
+    FeedDateCase{"EtcGmt", "2002-09-07 10:00:00 Etc/GMT", LocalDateTime{2002, 9, 7, 12, 0, 0}},
+    FeedDateCase{"EtcGmtMinusTwoIsEastOfUtc", "2002-09-07 10:00:00 Etc/GMT-2",
+                 LocalDateTime{2002, 9, 7, 10, 0, 0}},
     FeedDateCase{"CommentAfterOffset", "Sat, 07 Sep 2002 10:00:00 +0200 (CEST)",
                  LocalDateTime{2002, 9, 7, 10, 0, 0}},
 };
@@ -129,6 +153,41 @@ constexpr std::array kShapes = {
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, FeedDates, ::testing::ValuesIn(kShapes), CaseName);
 
+// Forms that services, libraries and feeds in other languages write.
+constexpr std::array kWildForms = {
+    FeedDateCase{"Asctime", "Sun Jan  4 16:29:06 2004", LocalDateTime{2004, 1, 4, 17, 29, 6}},
+    FeedDateCase{"AsctimeWithZoneBeforeYear", "Sun Jan 04 16:29:06 PST 2004",
+                 LocalDateTime{2004, 1, 5, 1, 29, 6}},
+    FeedDateCase{"JavaScriptDateString", "Thu Aug 30 2012 17:26:16 GMT+0200 (CEST)",
+                 LocalDateTime{2012, 8, 30, 17, 26, 16}},
+    FeedDateCase{"MonthDayCommaYear", "Aug 30, 2012", LocalDateTime{2012, 8, 30, 2, 0, 0}},
+    FeedDateCase{"CommaAfterMonth", "13 Feb, 2012", LocalDateTime{2012, 2, 13, 1, 0, 0}},
+    FeedDateCase{"CommaAfterMonthWithTime", "Mon, 13 Feb, 2012 08:00:00 GMT",
+                 LocalDateTime{2012, 2, 13, 9, 0, 0}},
+    FeedDateCase{"W3cYearAndMonth", "2003-12", LocalDateTime{2003, 12, 1, 1, 0, 0}},
+    FeedDateCase{"W3cYear", "2003", LocalDateTime{2003, 1, 1, 1, 0, 0}},
+    FeedDateCase{"BasicIso", "20031231T235959Z", LocalDateTime{2004, 1, 1, 0, 59, 59}},
+    FeedDateCase{"BasicIsoWithoutSeconds", "20020907T1000+0200", LocalDateTime{2002, 9, 7, 10, 0, 0}},
+    FeedDateCase{"FrenchAbbreviations", "lun., 14 déc. 2026 10:00:00 +0100",
+                 LocalDateTime{2026, 12, 14, 10, 0, 0}},
+    FeedDateCase{"FrenchFullNames", "lundi 14 décembre 2026 10:00:00 +0100",
+                 LocalDateTime{2026, 12, 14, 10, 0, 0}},
+    FeedDateCase{"FrenchCapitals", "LUN., 14 DÉC. 2026 10:00:00 +0100",
+                 LocalDateTime{2026, 12, 14, 10, 0, 0}},
+    FeedDateCase{"FrenchWithoutAccents", "14 fevrier 2026 10:00 +0100", LocalDateTime{2026, 2, 14, 10, 0, 0}},
+    FeedDateCase{"FrenchJuin", "3 juin 2026", LocalDateTime{2026, 6, 3, 2, 0, 0}},
+    FeedDateCase{"FrenchJuillet", "3 juil. 2026", LocalDateTime{2026, 7, 3, 2, 0, 0}},
+    FeedDateCase{"FrenchAout", "ven., 7 août 2026 10:00:00 +0200", LocalDateTime{2026, 8, 7, 10, 0, 0}},
+    FeedDateCase{"GermanDots", "Mo., 14. Dez. 2026 10:00:00 +0100", LocalDateTime{2026, 12, 14, 10, 0, 0}},
+    FeedDateCase{"GermanMaerz", "Di, 3 März 2026 10:00:00 +0100", LocalDateTime{2026, 3, 3, 10, 0, 0}},
+    FeedDateCase{"GermanOktober", "Do, 1 Okt 2026 10:00:00 +0200", LocalDateTime{2026, 10, 1, 10, 0, 0}},
+    FeedDateCase{"SpanishDiciembre", "mié, 16 dic 2026 10:00:00 +0100",
+                 LocalDateTime{2026, 12, 16, 10, 0, 0}},
+    FeedDateCase{"SpanishAgosto", "sáb, 1 ago 2026 10:00:00 +0200", LocalDateTime{2026, 8, 1, 10, 0, 0}},
+    FeedDateCase{"SpanishEnero", "5 enero 2026", LocalDateTime{2026, 1, 5, 1, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(WildForms, FeedDates, ::testing::ValuesIn(kWildForms), CaseName);
+
 // Out-of-range fields carry over into the next larger field.
 constexpr std::array kCarryOver = {
     FeedDateCase{"MonthThirteenIsJanuaryNextYear", "2002-13-07T10:00:00Z",
@@ -156,6 +215,14 @@ constexpr std::array kNotADate = {
     FeedDateCase{"BrokenOffset", "Sat, 07 Sep 2002 10:00:00 +02x0", std::nullopt},
     FeedDateCase{"TextAfterZone", "Sat, 07 Sep 2002 10:00:00 GMT demain", std::nullopt},
     FeedDateCase{"YearTooLong", "Sat, 07 Sep 20021 10:00:00 GMT", std::nullopt},
+    FeedDateCase{"MonthSharedByTwoNames", "14 jui 2026", std::nullopt},
+    FeedDateCase{"AsctimeWithoutYear", "Sun Jan  4 16:29:06", std::nullopt},
+    FeedDateCase{"BasicIsoDateAlone", "20031231", std::nullopt},
+    FeedDateCase{"BasicIsoFiveTimeDigits", "20031231T23595Z", std::nullopt},
+    FeedDateCase{"W3cOneDigitMonth", "2003-1", std::nullopt},
+    FeedDateCase{"FiveDigitNumber", "12345", std::nullopt},
+    FeedDateCase{"EtcZoneOtherThanUtc", "Sat, 07 Sep 2002 10:00:00 Etc/Mars", std::nullopt},
+    FeedDateCase{"TextAfterUtcOffset", "Sat, 07 Sep 2002 10:00:00 GMT+2x", std::nullopt},
 };
 INSTANTIATE_TEST_SUITE_P(NotADate, FeedDates, ::testing::ValuesIn(kNotADate), CaseName);
 
