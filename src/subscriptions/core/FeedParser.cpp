@@ -12,10 +12,12 @@
 // Where each field comes from, by format. "then" gives the fallbacks in order.
 //
 // channel          RSS 0.91 / 0.92 / 2.0        RDF 1.0                 Atom 0.3            Atom 1.0
-// title            title                         channel/title           title               title
+// title            title then dc:title           channel/title then      title               title
+//                                                dc:title
 // link             link                          channel/link            link alternate      link alternate
 // description      description then              channel/description     tagline             subtitle
-//                  itunes:summary
+//                  itunes:summary then           then dc:description
+//                  dc:description
 // language         language then dc:language     dc:language             xml:lang            xml:lang
 // copyright        copyright then dc:rights      dc:rights               copyright           rights
 // managingEditor   managingEditor then           dc:creator then         author/name         author/name
@@ -25,11 +27,12 @@
 // image            image then itunes:image       image (sibling)         -                   logo then icon
 //
 // item             RSS                           RDF                     Atom 0.3            Atom 1.0
-// title            title                         title                   title               title
+// title            title then dc:title           title then dc:title     title               title
 // link             link then a permalink guid    link                    link alternate      link alternate
 // description      the longer of description     the longer of           the longer of       the longer of
-//                  and content:encoded           description and         summary and         summary and
-//                                                content:encoded         content             content
+//                  and content:encoded, then     description and         summary and         summary and
+//                  dc:description                content:encoded, then   content             content
+//                                                dc:description
 // category         every category then           dc:subject              dc:subject          every
 // category/@term
 //                  dc:subject
@@ -457,10 +460,12 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
         return channel;
     }
     NoteExtensions(element, extensions);
-    channel.title = TextOf(Child(element, ns, "title"));
+    channel.title = FirstOf([&] { return TextOf(Child(element, ns, "title")); },
+                            [&] { return TextOf(Child(element, kDcNs, "title")); });
     channel.link = TextOf(Child(element, ns, "link"));
     channel.description = FirstOf([&] { return TextOf(Child(element, ns, "description")); },
-                                  [&] { return TextOf(Child(element, kItunesNs, "summary")); });
+                                  [&] { return TextOf(Child(element, kItunesNs, "summary")); },
+                                  [&] { return TextOf(Child(element, kDcNs, "description")); });
     channel.language = FirstOf([&] { return TextOf(Child(element, ns, "language")); },
                                [&] { return TextOf(Child(element, kDcNs, "language")); });
     channel.copyright = FirstOf([&] { return TextOf(Child(element, ns, "copyright")); },
@@ -487,7 +492,11 @@ std::string ItemDescription(xmlNode* item, FeedFormat format) {
         return Longer(AtomHtml(item->doc, Child(item, ns, "summary")),
                       AtomHtml(item->doc, Child(item, ns, "content")));
     }
-    return Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
+    return FirstOf(
+        [&] {
+            return Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
+        },
+        [&] { return TextOf(Child(item, kDcNs, "description")); });
 }
 
 ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions, bool withDescription) {
@@ -529,7 +538,8 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
         return parsed;
     }
 
-    parsed.title = TextOf(Child(item, ns, "title"));
+    parsed.title = FirstOf([&] { return TextOf(Child(item, ns, "title")); },
+                           [&] { return TextOf(Child(item, kDcNs, "title")); });
     parsed.author = FirstOf([&] { return TextOf(Child(item, ns, "author")); },
                             [&] { return TextOf(Child(item, kDcNs, "creator")); },
                             [&] { return TextOf(Child(item, kItunesNs, "author")); });
