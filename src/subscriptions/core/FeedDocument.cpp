@@ -60,13 +60,53 @@ bool PrefixTaken(const xmlNode* node, const std::string& prefix) {
     return false;
 }
 
-// Our namespace, declared on the root the first time a mark is written. A feed that uses our
+// A declaration our marks can be written with: attributes take no default namespace, and a
+// prefix that is no name (which recovery lets through) would make the saved file ill-formed.
+bool UsableForAttributes(const xmlNs* ns) {
+    return ns != nullptr && ns->prefix != nullptr && xmlValidateNCName(ns->prefix, 0) == 0;
+}
+
+// Whether `item` or one of its ancestors below `node` declares `prefix` again.
+bool PrefixDeclaredBelow(const xmlNode* item, const xmlNode* node, const xmlChar* prefix) {
+    for (const xmlNode* below = item; below != nullptr && below != node; below = below->parent) {
+        for (const xmlNs* ns = below->nsDef; ns != nullptr; ns = ns->next) {
+            if (xmlStrEqual(ns->prefix, prefix) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A declaration of ours on `node` that `item` sees and our marks can be written with.
+xmlNs* UsableDeclarationOn(xmlNode* node, const xmlNode* item) {
+    for (xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+        if (xmlStrEqual(ns->href, Text(kStateNamespace)) != 0 && UsableForAttributes(ns) &&
+            !PrefixDeclaredBelow(item, node, ns->prefix)) {
+            return ns;
+        }
+    }
+    return nullptr;
+}
+
+// Our namespace as `item` sees it, declared on the root the first time a mark is written; an item
+// not yet in the tree sees the root's declaration, as it will once it is in. A feed that uses our
 // usual prefix for a namespace of its own gets another prefix for ours ("tamsik1", ...), or its
-// marks would be written without their namespace and be lost at the next load.
-xmlNs* StateNamespace(xmlDoc* doc) {
-    xmlNode* root = xmlDocGetRootElement(doc);
-    if (xmlNs* declared = xmlSearchNsByHref(doc, root, Text(kStateNamespace))) {
-        return declared;
+// marks would be written without their namespace and be lost at the next load; so does one whose
+// item gives our prefix to another namespace, hiding the root's declaration.
+xmlNs* StateNamespace(xmlNode* item) {
+    xmlNode* root = xmlDocGetRootElement(item->doc);
+    bool reachedRoot = false;
+    for (xmlNode* node = item; node != nullptr && !reachedRoot; node = node->parent) {
+        reachedRoot = node == root;
+        if (xmlNs* ns = UsableDeclarationOn(node, item)) {
+            return ns;
+        }
+    }
+    if (!reachedRoot) {
+        if (xmlNs* ns = UsableDeclarationOn(root, item)) {
+            return ns;
+        }
     }
     std::string prefix = kStatePrefix;
     for (int suffix = 1; PrefixTaken(root, prefix); ++suffix) {
@@ -115,7 +155,7 @@ ItemState ReadState(const xmlNode* item) {
 
 void SetStateAttribute(xmlNode* item, const char* name, const std::string& value) {
     // Without its namespace a mark would be an attribute of the feed's, never read back.
-    if (xmlNs* ns = StateNamespace(item->doc)) {
+    if (xmlNs* ns = StateNamespace(item)) {
         xmlSetNsProp(item, ns, Text(name), Text(value.c_str()));
     }
 }
@@ -174,6 +214,7 @@ std::int32_t FeedDocument::load(const std::filesystem::path& path) {
     if (!doc) {
         return feed_load::kNotAFeed;
     }
+    UnwrapRssNamespace(doc.get());
     const FeedKind kind = DetectFeed(doc.get());
     if (kind.status != feed_load::kLoaded) {
         return kind.status;

@@ -65,6 +65,9 @@ constexpr std::string_view kWfwNs = "http://wellformedweb.org/CommentAPI/";
 constexpr std::string_view kItunesNs = "http://www.itunes.com/dtds/podcast-1.0.dtd";
 constexpr std::string_view kSyNs = "http://purl.org/rss/1.0/modules/syndication/";
 constexpr std::string_view kXhtmlNs = "http://www.w3.org/1999/xhtml";
+// Namespaces some generators put RSS 2.0 in.
+constexpr std::string_view kUserlandRssNs = "http://backend.userland.com/rss2";
+constexpr std::string_view kHarvardRssNs = "http://blogs.law.harvard.edu/tech/rss";
 
 std::string_view View(const xmlChar* text) {
     return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
@@ -389,6 +392,68 @@ FeedKind DetectFeed(xmlDoc* doc) {
         return AttributeOf(root, "version") == "0.3" ? FeedKind{5, FeedFormat::Atom03} : FeedKind{3};
     }
     return {4};
+}
+
+namespace {
+
+// Every element of the tree under `root` in `ns` leaves it; walked without recursion.
+void LeaveNamespace(xmlNode* root, std::string_view ns) {
+    xmlNode* node = root;
+    while (node != nullptr) {
+        if (node->ns != nullptr && NamespaceOf(node) == ns) {
+            xmlSetNs(node, nullptr);
+        }
+        xmlNode* child = node->children;
+        while (child != nullptr && child->type != XML_ELEMENT_NODE) {
+            child = child->next;
+        }
+        if (child != nullptr) {
+            node = child;
+            continue;
+        }
+        while (node != root) {
+            xmlNode* next = node->next;
+            while (next != nullptr && next->type != XML_ELEMENT_NODE) {
+                next = next->next;
+            }
+            if (next != nullptr) {
+                node = next;
+                break;
+            }
+            node = node->parent;
+        }
+        if (node == root) {
+            return;
+        }
+    }
+}
+
+// Unlinks and frees the root's default declaration of `ns`, which no element uses any more.
+void DropDefaultDeclaration(xmlNode* root, std::string_view ns) {
+    for (xmlNs** link = &root->nsDef; *link != nullptr; link = &(*link)->next) {
+        xmlNs* declaration = *link;
+        if (declaration->prefix == nullptr && View(declaration->href) == ns) {
+            *link = declaration->next;
+            declaration->next = nullptr;
+            xmlFreeNs(declaration);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void UnwrapRssNamespace(xmlDoc* doc) {
+    xmlNode* root = doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
+    if (root == nullptr || root->ns == nullptr || View(root->name) != "rss") {
+        return;
+    }
+    const std::string ns(NamespaceOf(root));
+    if (ns != kUserlandRssNs && ns != kHarvardRssNs && !Attribute(root, "version")) {
+        return;
+    }
+    LeaveNamespace(root, ns);
+    DropDefaultDeclaration(root, ns);
 }
 
 xmlNode* ItemContainer(xmlDoc* doc, FeedFormat format) {

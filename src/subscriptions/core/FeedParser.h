@@ -15,6 +15,12 @@ struct FeedKind {
 
 FeedKind DetectFeed(xmlDoc* doc);
 
+// RSS whose elements are in a default namespace of their own (the Userland and Harvard RSS 2.0
+// namespaces that old generators wrote, or any namespace on an `rss` root with a version) is
+// made plain RSS: its elements leave that namespace, so that it reads and saves as any RSS does.
+// Module elements keep their namespaces. Other documents are left alone.
+void UnwrapRssNamespace(xmlDoc* doc);
+
 // The element the items of `format` are children of: the RSS channel, or the document element.
 xmlNode* ItemContainer(xmlDoc* doc, FeedFormat format);
 

@@ -88,6 +88,12 @@ TEST_F(FeedItems, MarksSurviveAFeedThatUsesOurPrefixForItsOwnNamespaceOrLiterall
         {"declared on an item",
          R"(<rss version="2.0"><channel><title>c</title><item xmlns:tamsik="urn:autre" tamsik:x="1">)"
          R"(<title>a</title></item><item><title>b</title></item></channel></rss>)"},
+        {"ours on the root, another's on an item",
+         R"(<rss version="2.0" xmlns:tamsik="urn:tamsik:item-state"><channel><title>c</title>)"
+         R"(<item xmlns:tamsik="urn:autre"><title>a</title></item><item><title>b</title></item></channel></rss>)"},
+        {"ours declared with a prefix that is no name",
+         R"(<rss version="2.0" xmlns:ta:msik="urn:tamsik:item-state"><channel><title>c</title>)"
+         R"(<item><title>a</title></item><item><title>b</title></item></channel></rss>)"},
         {"written without a declaration",
          R"(<rss version="2.0"><channel><title>c</title><item tamsik:deleted="1" tamsik:read="1">)"
          R"(<title>a</title></item><item><title>b</title></item></channel></rss>)"},
