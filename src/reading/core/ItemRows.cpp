@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "reading/core/UntitledItemCaption.h"
 #include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/GeneralDate.h"
@@ -53,6 +54,9 @@ std::vector<ItemRow> BuildItemRows(const FeedDocument& feed) {
             continue;
         }
         fields.title = feed.itemTitle(i);
+        if (fields.title.empty()) {
+            fields.title = UntitledItemCaption(feed.itemDescription(i), feed.itemLink(i));
+        }
         fields.read = feed.itemRead(i);
         fields.pubDate = feed.itemPubDate(i);
         fields.downloadDate = feed.itemDownloadDate(i);

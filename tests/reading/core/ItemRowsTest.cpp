@@ -102,6 +102,21 @@ TEST_F(ItemRowCells, ChangeTheReadCellWithTheReadState) {
     EXPECT_EQ(row.cells[tamsik::kColumnRead], "u");
 }
 
+TEST_F(ItemRowsOfAFeed, ShowTheFirstWordsOfAnUntitledItemElseItsLinkAndKeepTheItemAsItCame) {
+    FeedDocument feed;
+    ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" /
+                        "rss20_untitled_items.xml"),
+              tamsik::feed_load::kLoaded);
+    const std::vector<ItemRow> rows = BuildItemRows(feed);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].cells[tamsik::kColumnTitle],
+              "Le gouvernement a présenté mercredi un projet de loi sur la…");
+    EXPECT_EQ(rows[1].cells[tamsik::kColumnTitle], "http://site.example/2");
+    EXPECT_EQ(rows[2].cells[tamsik::kColumnTitle], "Titré");
+    EXPECT_EQ(feed.itemTitle(0), "");
+    EXPECT_EQ(feed.itemTitle(1), "");
+}
+
 TEST_F(ItemRowsOfAFeed, SkipDeletedItemsAndKeepDocumentIndexesAsKeys) {
     FeedDocument feed;
     ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" /
