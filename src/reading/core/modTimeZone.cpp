@@ -142,6 +142,16 @@ bool TakeZoneAndComment(TextScanner& s, Fields& f) {
     return s.AtEnd();
 }
 
+// What may follow the year of a date with a month name: a time, which some feeds leave out, then
+// the zone and comment.
+bool TakeTimeAndZone(TextScanner& s, Fields& f) {
+    s.SkipBlanks();
+    if (IsDigit(s.Peek()) && !TakeTime(s, 1, f)) {
+        return false;
+    }
+    return TakeZoneAndComment(s, f);
+}
+
 // ISO 8601's basic format after its eight date digits, as calendar services write it:
 // 20031231T235959Z. The time must follow: eight digits alone could be any number.
 std::optional<Fields> ReadBasicISO8601(TextScanner& s, int date) {
@@ -263,12 +273,7 @@ std::optional<Fields> ReadRFC822(std::string_view text) {
     if (f.month == 0 || !SkipDateSeparator(s) || !TakeYear(s, f)) {
         return std::nullopt;
     }
-    // Some feeds give the day alone, without a time.
-    s.SkipBlanks();
-    if (IsDigit(s.Peek()) && !TakeTime(s, 1, f)) {
-        return std::nullopt;
-    }
-    if (!TakeZoneAndComment(s, f)) {
+    if (!TakeTimeAndZone(s, f)) {
         return std::nullopt;
     }
     return f;
@@ -294,11 +299,7 @@ std::optional<Fields> ReadMonthFirst(std::string_view text) {
         return std::nullopt;
     }
     if (s.TakeNumber(4, 4, f.year)) {
-        s.SkipBlanks();
-        if (IsDigit(s.Peek()) && !TakeTime(s, 1, f)) {
-            return std::nullopt;
-        }
-        if (!TakeZoneAndComment(s, f)) {
+        if (!TakeTimeAndZone(s, f)) {
             return std::nullopt;
         }
         return f;

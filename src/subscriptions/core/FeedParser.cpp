@@ -396,6 +396,14 @@ FeedKind DetectFeed(xmlDoc* doc) {
 
 namespace {
 
+// The first element among `node` and the siblings after it.
+xmlNode* ElementFrom(xmlNode* node) {
+    while (node != nullptr && node->type != XML_ELEMENT_NODE) {
+        node = node->next;
+    }
+    return node;
+}
+
 // Every element of the tree under `root` in `ns` leaves it; walked without recursion.
 void LeaveNamespace(xmlNode* root, std::string_view ns) {
     xmlNode* node = root;
@@ -403,20 +411,12 @@ void LeaveNamespace(xmlNode* root, std::string_view ns) {
         if (node->ns != nullptr && NamespaceOf(node) == ns) {
             xmlSetNs(node, nullptr);
         }
-        xmlNode* child = node->children;
-        while (child != nullptr && child->type != XML_ELEMENT_NODE) {
-            child = child->next;
-        }
-        if (child != nullptr) {
+        if (xmlNode* child = ElementFrom(node->children)) {
             node = child;
             continue;
         }
         while (node != root) {
-            xmlNode* next = node->next;
-            while (next != nullptr && next->type != XML_ELEMENT_NODE) {
-                next = next->next;
-            }
-            if (next != nullptr) {
+            if (xmlNode* next = ElementFrom(node->next)) {
                 node = next;
                 break;
             }
