@@ -177,10 +177,11 @@ xdotool windowminimize "$main_window"
 wait_until 20 "minimising did not hide the window to the tray" is_hidden "$main_window"
 is_running "$tamsik_pid" || fail "minimising ended the program"
 
-# The two clicks go out without a pause between them: the X server stamps each with its own
-# time, and a pause that a loaded machine stretches past the double-click interval would make
-# them two single clicks.
-click_tray_icon --repeat 2 --delay 0 1
+# The X server stamps each click with its own time, and the program takes two clicks within
+# 400 ms for a double-click. Sent with no pause, the second click of the pair often never reached
+# the program, so they go out 150 ms apart, a person's pace, with room for a loaded machine to
+# stretch the pause.
+click_tray_icon --repeat 2 --delay 150 1
 wait_until 20 "a double-click on the tray icon did not bring the window back" is_normal "$main_window"
 
 [ ! -f "$work/home/params.xml" ] || ! grep -q "<start" "$work/home/params.xml" ||
