@@ -152,9 +152,12 @@ int MonthFromName(std::string_view name) {
 std::optional<int> ZoneNameMinutes(std::string_view name) {
     std::array<char, 16> buffer{};
     const std::size_t length = Fold(name, buffer);
+    if (length == 0) {
+        return std::nullopt;
+    }
     const std::string_view folded(buffer.data(), length);
     for (const Named& zone : kZones) {
-        if (length != 0 && zone.name == folded) {
+        if (zone.name == folded) {
             return zone.value;
         }
     }

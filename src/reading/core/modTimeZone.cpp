@@ -109,6 +109,11 @@ bool TakeZone(TextScanner& s, int& zoneMinutes) {
     return true;
 }
 
+// A fraction of a second, which is dropped; a point or comma must have digits after it.
+bool SkipFractionOfSecond(TextScanner& s) {
+    return !(s.TakeChar('.') || s.TakeChar(',')) || s.SkipDigits() > 0;
+}
+
 // hh:mm, then optionally :ss and a fraction of a second, which is dropped (Atom feeds written by
 // databases carry milliseconds: 2002-09-07T10:00:00.250+02:00).
 bool TakeTime(TextScanner& s, std::size_t minHourDigits, Fields& f) {
@@ -119,7 +124,7 @@ bool TakeTime(TextScanner& s, std::size_t minHourDigits, Fields& f) {
         if (!s.TakeNumber(2, 2, f.second)) {
             return false;
         }
-        if ((s.TakeChar('.') || s.TakeChar(',')) && s.SkipDigits() == 0) {
+        if (!SkipFractionOfSecond(s)) {
             return false;
         }
     }
@@ -172,7 +177,7 @@ std::optional<Fields> ReadBasicISO8601(TextScanner& s, int date) {
         f.hour = time / 100;
         f.minute = time % 100;
     }
-    if ((s.TakeChar('.') || s.TakeChar(',')) && s.SkipDigits() == 0) {
+    if (!SkipFractionOfSecond(s)) {
         return std::nullopt;
     }
     if (!TakeZoneAndComment(s, f)) {

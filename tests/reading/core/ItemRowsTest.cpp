@@ -43,6 +43,12 @@ ItemRow Row(std::int16_t key, const std::string& title, const std::string& pubDa
     return MakeItemRow(key, fields);
 }
 
+// A feed of this directory's fixtures.
+void LoadFixture(FeedDocument& feed, const char* name) {
+    ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" / name),
+              tamsik::feed_load::kLoaded);
+}
+
 std::vector<std::int16_t> Keys(const std::vector<ItemRow>& rows) {
     std::vector<std::int16_t> keys;
     for (const ItemRow& row : rows) {
@@ -104,9 +110,7 @@ TEST_F(ItemRowCells, ChangeTheReadCellWithTheReadState) {
 
 TEST_F(ItemRowsOfAFeed, ShowTheFirstWordsOfAnUntitledItemElseItsLinkAndKeepTheItemAsItCame) {
     FeedDocument feed;
-    ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" /
-                        "rss20_untitled_items.xml"),
-              tamsik::feed_load::kLoaded);
+    ASSERT_NO_FATAL_FAILURE(LoadFixture(feed, "rss20_untitled_items.xml"));
     const std::vector<ItemRow> rows = BuildItemRows(feed);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].cells[tamsik::kColumnTitle],
@@ -119,9 +123,7 @@ TEST_F(ItemRowsOfAFeed, ShowTheFirstWordsOfAnUntitledItemElseItsLinkAndKeepTheIt
 
 TEST_F(ItemRowsOfAFeed, SkipDeletedItemsAndKeepDocumentIndexesAsKeys) {
     FeedDocument feed;
-    ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" /
-                        "rss20_read_and_deleted_items.xml"),
-              tamsik::feed_load::kLoaded);
+    ASSERT_NO_FATAL_FAILURE(LoadFixture(feed, "rss20_read_and_deleted_items.xml"));
     const std::vector<ItemRow> rows = BuildItemRows(feed);
     ASSERT_EQ(Keys(rows), (std::vector<std::int16_t>{0, 2}));
     EXPECT_EQ(rows[0].cells,

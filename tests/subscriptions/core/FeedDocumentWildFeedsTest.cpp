@@ -52,7 +52,8 @@ void PrintTo(const FallbackCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FallbackCase>& row) {
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& row) {
     return row.param.name;
 }
 
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ItemDescription, "Résumé DC"},
         FallbackCase{"RdfItemTitle", Rdf("<title>c</title>", "<dc:title>Titre DC</dc:title>"), ItemTitle,
                      "Titre DC"}),
-    CaseName);
+    CaseName<FallbackCase>);
+
 // The format, the channel's title and the item's title and author, as one line.
 std::string Summary(const FeedDocument& feed) {
     return std::string(FeedFormatName(feed.format())) + " | " + feed.title() + " | " +
@@ -123,10 +125,6 @@ struct NamespaceCase {
 
 void PrintTo(const NamespaceCase& row, std::ostream* out) {
     *out << row.name;
-}
-
-std::string NamespaceCaseName(const ::testing::TestParamInfo<NamespaceCase>& row) {
-    return row.param.name;
 }
 
 class RssInANamespace : public ::testing::TestWithParam<NamespaceCase> {};
@@ -160,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "<r:rss version=\"0.92\" xmlns:r=\"urn:example:rss\"><r:channel><r:title>Canal</"
                       "r:title><r:item><r:title>Un</r:title></r:item></r:channel></r:rss>",
                       "RSS 0.92 | Canal | Un | "}),
-    NamespaceCaseName);
+    CaseName<NamespaceCase>);
 
 TEST(RssInANamespace, AnRssRootInAnotherNamespaceWithoutVersionIsNoFeed) {
     const LoadedFeed loaded(NamespacedRss("xmlns=\"urn:example:other\""));
