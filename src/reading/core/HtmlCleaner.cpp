@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "reading/core/HtmlFragment.h"
+#include "support/core/HtmlFragment.h"
 #include "support/core/Xml.h"
 
 namespace tamsik {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "reading/core/HtmlText.h"
+#include "support/core/HtmlText.h"
 #include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"

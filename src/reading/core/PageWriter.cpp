@@ -75,6 +75,13 @@ void WriteChannelImage(Page& page, const FeedDocument& feed) {
     page.write(" /></a>");
 }
 
+// A description's relative addresses read against the xml:base the feed sets for it, itself read
+// against the site; else against `fallback`.
+std::string DescriptionBase(const std::string& xmlBase, const FeedDocument& feed,
+                            const std::string& fallback) {
+    return xmlBase.empty() ? fallback : SafeAddress(xmlBase, feed.link(), AddressUse::Link);
+}
+
 } // namespace
 
 std::string ChannelPage(const FeedDocument& feed) {
@@ -87,7 +94,9 @@ std::string ChannelPage(const FeedDocument& feed) {
     WriteChannelImage(page, feed);
     page.writeLine("</td>");
     page.writeLine("<td valign=\"top\"><h1>" + Text(feed.title()) + "</h1>");
-    page.writeLine("<p id=\"content\">" + CleanHtml(feed.description(), base) + "</p>");
+    page.writeLine("<p id=\"content\">" +
+                   CleanHtml(feed.description(), DescriptionBase(feed.descriptionBase(), feed, base)) +
+                   "</p>");
     page.writeLine("<p id=\"link\"><img src=\"slien.gif\" />&nbsp;<a href=\"" +
                    Attribute(SafeAddress(feed.link(), base, AddressUse::Link)) + "\">Site web</a></p></td>");
     page.write("</tr></table></div></body></html>");
@@ -97,7 +106,8 @@ std::string ChannelPage(const FeedDocument& feed) {
 std::string ItemPage(const FeedDocument& feed, int i) {
     // Some feeds give items relative links ("/2024/05/billet"); they are read against the site.
     const std::string link = SafeAddress(feed.itemLink(i), feed.link(), AddressUse::Link);
-    const std::string& descriptionBase = link.empty() ? feed.link() : link;
+    const std::string descriptionBase =
+        DescriptionBase(feed.itemDescriptionBase(i), feed, link.empty() ? feed.link() : link);
     Page page;
     page.writeLine("<html>");
     page.writeLine(kHead);

@@ -1,6 +1,6 @@
 #include "reading/core/UntitledItemCaption.h"
 
-#include "reading/core/HtmlText.h"
+#include "support/core/HtmlText.h"
 #include "support/core/TextScanner.h"
 
 namespace tamsik {
@@ -10,24 +10,10 @@ bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
-// The text with every run of blanks and line breaks made one blank, and none at either end.
-std::string OneLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (const char c : TrimBlanks(text)) {
-        if (!IsBlank(c)) {
-            line += c;
-        } else if (line.back() != ' ') {
-            line += ' ';
-        }
-    }
-    return line;
-}
-
 } // namespace
 
 std::string UntitledItemCaption(std::string_view descriptionHtml, std::string_view link) {
-    std::string text = OneLine(HtmlToText(descriptionHtml));
+    std::string text = OnOneLine(HtmlToText(descriptionHtml));
     if (text.empty()) {
         return std::string(TrimBlanks(link));
     }

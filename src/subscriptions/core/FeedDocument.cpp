@@ -317,6 +317,15 @@ std::string FeedDocument::itemDescription(int i) const {
     return valid(i) ? ItemDescription(m_items[static_cast<std::size_t>(i)].node, m_format) : std::string();
 }
 
+std::string FeedDocument::itemDescriptionBase(int i) const {
+    return valid(i) ? ItemDescriptionBase(m_items[static_cast<std::size_t>(i)].node, m_format)
+                    : std::string();
+}
+
+std::string FeedDocument::descriptionBase() const {
+    return m_doc ? ChannelDescriptionBase(m_doc.get(), m_format) : std::string();
+}
+
 std::string FeedDocument::itemIdentity(int i) const {
     const ParsedItem& item = fields(i);
     if (!item.title.empty() || !item.guid.empty() || !item.link.empty() || !valid(i)) {

@@ -84,7 +84,9 @@ public:
     int format() const { return static_cast<int>(m_format); }
     const std::string& title() const { return m_channel.title; }
     const std::string& link() const { return m_channel.link; }
-    const std::string& description() const { return m_channel.description; }
+    const std::string& description() const { return m_channel.description; } // HTML
+    // The xml:base the feed sets for the addresses inside the description; empty when none.
+    std::string descriptionBase() const;
     const std::string& language() const { return m_channel.language; }
     const std::string& copyright() const { return m_channel.copyright; }
     const std::string& managingEditor() const { return m_channel.managingEditor; }
@@ -103,7 +105,8 @@ public:
     const std::string& itemAuthor(int i) const { return fields(i).author; }
     const std::string& itemComments(int i) const { return fields(i).comments; }
     const std::string& itemPubDate(int i) const { return fields(i).pubDate; }
-    std::string itemDescription(int i) const; // HTML
+    std::string itemDescription(int i) const;     // HTML
+    std::string itemDescriptionBase(int i) const; // as descriptionBase
     const std::string& itemGuid(int i) const { return fields(i).guid; }
     bool itemSource(int i, FeedSource& record) const;
     bool itemEnclosure(int i, FeedEnclosure& record) const;

@@ -1,12 +1,13 @@
 #include "subscriptions/core/FeedParser.h"
 
-#include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "subscriptions/core/FeedFieldText.h"
+#include "support/core/HtmlText.h"
 #include "support/core/TextScanner.h"
 
 // Where each field comes from, by format. "then" gives the fallbacks in order.
@@ -48,8 +49,9 @@
 // link enclosure        enclosure @url @type @length  -                       link enclosure      link
 // enclosure
 //
-// Descriptions are HTML: Atom text content is escaped, XHTML content written out as markup.
-// Relative Atom addresses are resolved against xml:base.
+// Each field is plain text or HTML by the rules of FeedFieldText.h: descriptions and the channel's
+// description are HTML, every other text is plain. Relative addresses are read against the
+// xml:base in force where they stand, in every format.
 
 namespace tamsik {
 namespace {
@@ -64,7 +66,6 @@ constexpr std::string_view kContentNs = "http://purl.org/rss/1.0/modules/content
 constexpr std::string_view kWfwNs = "http://wellformedweb.org/CommentAPI/";
 constexpr std::string_view kItunesNs = "http://www.itunes.com/dtds/podcast-1.0.dtd";
 constexpr std::string_view kSyNs = "http://purl.org/rss/1.0/modules/syndication/";
-constexpr std::string_view kXhtmlNs = "http://www.w3.org/1999/xhtml";
 // Namespaces some generators put RSS 2.0 in.
 constexpr std::string_view kUserlandRssNs = "http://backend.userland.com/rss2";
 constexpr std::string_view kHarvardRssNs = "http://blogs.law.harvard.edu/tech/rss";
@@ -136,57 +137,17 @@ std::string FirstOf(Candidates&&... candidates) {
     return chosen;
 }
 
-std::string MarkupOfChildren(xmlDoc* doc, const xmlNode* parent) {
-    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
-    for (xmlNode* child = parent->children; child != nullptr && buffer; child = child->next) {
-        xmlNodeDump(buffer.get(), doc, child, 0, 0);
-    }
-    return buffer ? Trimmed(View(xmlBufferContent(buffer.get()))) : std::string();
-}
-
-// Atom text constructs as HTML: "text" is escaped, "html" is already HTML, "xhtml" is written
-// out from its div. Atom 0.3 names a MIME type and a mode instead.
-std::string AtomHtml(xmlDoc* doc, const xmlNode* node) {
-    if (node == nullptr) {
-        return {};
-    }
-    const std::string type = AttributeOf(node, "type");
-    const std::string mode = AttributeOf(node, "mode");
-    if (type == "xhtml" || type == "application/xhtml+xml" || (mode == "xml" && type != "text/plain")) {
-        for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-            if (IsNamed(child, kXhtmlNs, "div")) {
-                return MarkupOfChildren(doc, child);
-            }
-        }
-        return MarkupOfChildren(doc, node);
-    }
-    if (type == "html" || type == "text/html" || mode == "escaped") {
-        return TextOf(node);
-    }
-    return EscapeXmlText(TextOf(node));
-}
-
-// Atom titles that are HTML become the text a reader sees.
-std::string AtomPlainText(xmlDoc* doc, const xmlNode* node) {
-    if (node == nullptr) {
-        return {};
-    }
-    const std::string type = AttributeOf(node, "type");
-    if (type != "html" && type != "xhtml" && type != "text/html" && type != "application/xhtml+xml") {
-        return TextOf(node);
-    }
-    const std::string html = "<div>" + AtomHtml(doc, node) + "</div>";
-    const XmlDocPtr parsed(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
-    return parsed ? TextOf(xmlDocGetRootElement(parsed.get())) : TextOf(node);
-}
-
 bool HasScheme(std::string_view address) {
     const std::size_t colon = address.find(':');
     return colon != std::string_view::npos && colon > 0 &&
            std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon),
                        [](char c) { return IsLetter(c) || IsDigit(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+// The xml:base in force at `node`; empty when there is none.
+std::string BaseAt(const xmlNode* node) {
+    const XmlCharPtr base(xmlNodeGetBase(node->doc, node));
+    return std::string(View(base.get()));
 }
 
 std::string ResolvedAgainstBase(xmlDoc* doc, const xmlNode* node, const std::string& address) {
@@ -283,14 +244,15 @@ void NoteExtensions(const xmlNode* parent, FeedExtensions& extensions) {
     }
 }
 
-std::string JoinedTexts(const xmlNode* parent, std::string_view ns, std::string_view name,
+std::string JoinedTexts(const xmlNode* parent, FeedFormat format, std::string_view ns, std::string_view name,
                         std::string_view attribute = {}) {
     std::string joined;
     for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
         if (!IsNamed(child, ns, name)) {
             continue;
         }
-        const std::string text = attribute.empty() ? TextOf(child) : AttributeOf(child, attribute);
+        const std::string text =
+            attribute.empty() ? FieldPlainText(child, format) : OnOneLine(AttributeOf(child, attribute));
         if (!text.empty()) {
             joined += joined.empty() ? text : ", " + text;
         }
@@ -298,22 +260,27 @@ std::string JoinedTexts(const xmlNode* parent, std::string_view ns, std::string_
     return joined;
 }
 
-std::string Longer(std::string first, std::string second) {
-    return second.size() > first.size() ? std::move(second) : std::move(first);
-}
-
 std::string AtomPersonName(const xmlNode* parent, std::string_view ns) {
-    return TextOf(Child(Child(parent, ns, "author"), ns, "name"));
+    return OnOneLine(TextOf(Child(Child(parent, ns, "author"), ns, "name")));
 }
 
-FeedImage RssImage(const xmlNode* image, std::string_view ns) {
+// An address a field holds, read against the xml:base in force there.
+std::string AddressIn(const xmlNode* field) {
+    return field == nullptr ? std::string() : ResolvedAgainstBase(field->doc, field, TextOf(field));
+}
+
+std::string AddressAttribute(const xmlNode* element, std::string_view name) {
+    return ResolvedAgainstBase(element->doc, element, AttributeOf(element, name));
+}
+
+FeedImage RssImage(const xmlNode* image, FeedFormat format, std::string_view ns) {
     FeedImage result;
-    result.url = TextOf(Child(image, ns, "url"));
-    result.title = TextOf(Child(image, ns, "title"));
-    result.link = TextOf(Child(image, ns, "link"));
+    result.url = AddressIn(Child(image, ns, "url"));
+    result.title = FieldPlainText(Child(image, ns, "title"), format);
+    result.link = AddressIn(Child(image, ns, "link"));
     result.width = ImageMeasure(Child(image, ns, "width"));
     result.height = ImageMeasure(Child(image, ns, "height"));
-    result.description = TextOf(Child(image, ns, "description"));
+    result.description = FieldPlainText(Child(image, ns, "description"), format);
     return result;
 }
 
@@ -493,20 +460,65 @@ std::vector<xmlNode*> ItemElements(xmlDoc* doc, FeedFormat format) {
     return items;
 }
 
+namespace {
+
+struct DescriptionField {
+    const xmlNode* node = nullptr;
+    std::string html;
+};
+
+DescriptionField Longer(DescriptionField first, DescriptionField second) {
+    return second.html.size() > first.html.size() ? std::move(second) : std::move(first);
+}
+
+// The longer of the summary and the full text, then Dublin Core's description.
+DescriptionField ItemDescriptionField(const xmlNode* item, FeedFormat format) {
+    const std::string_view ns = CoreNamespace(format);
+    const auto field = [&](std::string_view fieldNs, std::string_view name) {
+        const xmlNode* node = Child(item, fieldNs, name);
+        return DescriptionField{node, FieldHtml(node, format)};
+    };
+    if (IsAtom(format)) {
+        return Longer(field(ns, "summary"), field(ns, "content"));
+    }
+    DescriptionField chosen = Longer(field(ns, "description"), field(kContentNs, "encoded"));
+    return chosen.html.empty() ? field(kDcNs, "description") : chosen;
+}
+
+const xmlNode* ChannelDescriptionField(xmlDoc* doc, FeedFormat format) {
+    const std::string_view ns = CoreNamespace(format);
+    if (format == FeedFormat::Atom10) {
+        return Child(xmlDocGetRootElement(doc), ns, "subtitle");
+    }
+    if (format == FeedFormat::Atom03) {
+        return Child(xmlDocGetRootElement(doc), ns, "tagline");
+    }
+    const xmlNode* channel = format == FeedFormat::Rdf10 ? RdfChannel(doc) : ItemContainer(doc, format);
+    for (const auto& [fieldNs, name] :
+         {std::pair{ns, "description"}, std::pair{kItunesNs, "summary"}, std::pair{kDcNs, "description"}}) {
+        const xmlNode* field = Child(channel, fieldNs, name);
+        if (field != nullptr && !FieldHtml(field, format).empty()) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& extensions) {
     ParsedChannel channel;
     xmlNode* root = xmlDocGetRootElement(doc);
     if (IsAtom(format)) {
         const std::string_view ns = CoreNamespace(format);
         NoteExtensions(root, extensions);
-        channel.title = AtomPlainText(doc, Child(root, ns, "title"));
+        channel.title = FieldPlainText(Child(root, ns, "title"), format);
         channel.link = AtomLinkAddress(doc, root, ns, "alternate");
-        channel.description =
-            AtomPlainText(doc, Child(root, ns, format == FeedFormat::Atom10 ? "subtitle" : "tagline"));
+        channel.description = FieldHtml(ChannelDescriptionField(doc, format), format);
         const XmlCharPtr language(xmlNodeGetLang(root));
         channel.language = Trimmed(View(language.get()));
         channel.copyright =
-            AtomPlainText(doc, Child(root, ns, format == FeedFormat::Atom10 ? "rights" : "copyright"));
+            FieldPlainText(Child(root, ns, format == FeedFormat::Atom10 ? "rights" : "copyright"), format);
         channel.managingEditor = AtomPersonName(root, ns);
         channel.ttl = SyndicationTtl(root);
         const xmlNode* logo = Child(root, ns, "logo");
@@ -514,7 +526,7 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
             logo = Child(root, ns, "icon");
         }
         if (logo != nullptr) {
-            channel.image = PictureOf(ResolvedAgainstBase(doc, logo, TextOf(logo)), channel);
+            channel.image = PictureOf(AddressIn(logo), channel);
         }
         return channel;
     }
@@ -525,43 +537,44 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
         return channel;
     }
     NoteExtensions(element, extensions);
-    channel.title = FirstOf([&] { return TextOf(Child(element, ns, "title")); },
-                            [&] { return TextOf(Child(element, kDcNs, "title")); });
-    channel.link = TextOf(Child(element, ns, "link"));
-    channel.description = FirstOf([&] { return TextOf(Child(element, ns, "description")); },
-                                  [&] { return TextOf(Child(element, kItunesNs, "summary")); },
-                                  [&] { return TextOf(Child(element, kDcNs, "description")); });
+    const auto plain = [&](std::string_view fieldNs, std::string_view name) {
+        return FieldPlainText(Child(element, fieldNs, name), format);
+    };
+    channel.title = FirstOf([&] { return plain(ns, "title"); }, [&] { return plain(kDcNs, "title"); });
+    channel.link = AddressIn(Child(element, ns, "link"));
+    channel.description = FieldHtml(ChannelDescriptionField(doc, format), format);
     channel.language = FirstOf([&] { return TextOf(Child(element, ns, "language")); },
                                [&] { return TextOf(Child(element, kDcNs, "language")); });
-    channel.copyright = FirstOf([&] { return TextOf(Child(element, ns, "copyright")); },
-                                [&] { return TextOf(Child(element, kDcNs, "rights")); });
-    channel.managingEditor = FirstOf([&] { return TextOf(Child(element, ns, "managingEditor")); },
-                                     [&] { return TextOf(Child(element, kDcNs, "creator")); },
-                                     [&] { return TextOf(Child(element, kDcNs, "publisher")); });
-    channel.webMaster = TextOf(Child(element, ns, "webMaster"));
+    channel.copyright =
+        FirstOf([&] { return plain(ns, "copyright"); }, [&] { return plain(kDcNs, "rights"); });
+    channel.managingEditor =
+        FirstOf([&] { return plain(ns, "managingEditor"); }, [&] { return plain(kDcNs, "creator"); },
+                [&] { return plain(kDcNs, "publisher"); });
+    channel.webMaster = plain(ns, "webMaster");
     channel.ttl =
         FirstOf([&] { return TextOf(Child(element, ns, "ttl")); }, [&] { return SyndicationTtl(element); });
     const xmlNode* image =
         format == FeedFormat::Rdf10 ? Child(root, kRss10Ns, "image") : Child(element, ns, "image");
     if (image != nullptr) {
-        channel.image = RssImage(image, ns);
+        channel.image = RssImage(image, format, ns);
     } else if (const xmlNode* artwork = Child(element, kItunesNs, "image")) {
-        channel.image = PictureOf(AttributeOf(artwork, "href"), channel);
+        channel.image = PictureOf(AddressAttribute(artwork, "href"), channel);
     }
     return channel;
 }
 
+std::string ChannelDescriptionBase(xmlDoc* doc, FeedFormat format) {
+    const xmlNode* field = ChannelDescriptionField(doc, format);
+    return field == nullptr ? std::string() : BaseAt(field);
+}
+
 std::string ItemDescription(xmlNode* item, FeedFormat format) {
-    const std::string_view ns = CoreNamespace(format);
-    if (IsAtom(format)) {
-        return Longer(AtomHtml(item->doc, Child(item, ns, "summary")),
-                      AtomHtml(item->doc, Child(item, ns, "content")));
-    }
-    return FirstOf(
-        [&] {
-            return Longer(TextOf(Child(item, ns, "description")), TextOf(Child(item, kContentNs, "encoded")));
-        },
-        [&] { return TextOf(Child(item, kDcNs, "description")); });
+    return ItemDescriptionField(item, format).html;
+}
+
+std::string ItemDescriptionBase(xmlNode* item, FeedFormat format) {
+    const xmlNode* field = ItemDescriptionField(item, format).node;
+    return BaseAt(field == nullptr ? item : field);
 }
 
 ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions, bool withDescription) {
@@ -573,7 +586,7 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
     const std::string_view ns = CoreNamespace(format);
     xmlDoc* doc = item->doc;
     if (IsAtom(format)) {
-        parsed.title = AtomPlainText(doc, Child(item, ns, "title"));
+        parsed.title = FieldPlainText(Child(item, ns, "title"), format);
         parsed.link = AtomLinkAddress(doc, item, ns, "alternate");
         parsed.author = FirstOf(
             [&] { return AtomPersonName(item, ns); },
@@ -581,15 +594,15 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
         parsed.comments = AtomLinkAddress(doc, item, ns, "replies");
         parsed.guid = TextOf(Child(item, ns, "id"));
         if (format == FeedFormat::Atom10) {
-            parsed.category = JoinedTexts(item, ns, "category", "term");
+            parsed.category = JoinedTexts(item, format, ns, "category", "term");
             parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "published")); },
                                      [&] { return TextOf(Child(item, ns, "updated")); });
             if (const xmlNode* source = Child(item, ns, "source")) {
-                parsed.source = FeedSource{AtomPlainText(doc, Child(source, ns, "title")),
+                parsed.source = FeedSource{FieldPlainText(Child(source, ns, "title"), format),
                                            AtomLinkAddress(doc, source, ns, "alternate")};
             }
         } else {
-            parsed.category = JoinedTexts(item, kDcNs, "subject");
+            parsed.category = JoinedTexts(item, format, kDcNs, "subject");
             parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "issued")); },
                                      [&] { return TextOf(Child(item, ns, "modified")); },
                                      [&] { return TextOf(Child(item, ns, "created")); });
@@ -603,14 +616,15 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
         return parsed;
     }
 
-    parsed.title = FirstOf([&] { return TextOf(Child(item, ns, "title")); },
-                           [&] { return TextOf(Child(item, kDcNs, "title")); });
-    parsed.author = FirstOf([&] { return TextOf(Child(item, ns, "author")); },
-                            [&] { return TextOf(Child(item, kDcNs, "creator")); },
-                            [&] { return TextOf(Child(item, kItunesNs, "author")); });
-    parsed.category = FirstOf([&] { return JoinedTexts(item, ns, "category"); },
-                              [&] { return JoinedTexts(item, kDcNs, "subject"); });
-    parsed.comments = TextOf(Child(item, ns, "comments"));
+    const auto plain = [&](std::string_view fieldNs, std::string_view name) {
+        return FieldPlainText(Child(item, fieldNs, name), format);
+    };
+    parsed.title = FirstOf([&] { return plain(ns, "title"); }, [&] { return plain(kDcNs, "title"); });
+    parsed.author = FirstOf([&] { return plain(ns, "author"); }, [&] { return plain(kDcNs, "creator"); },
+                            [&] { return plain(kItunesNs, "author"); });
+    parsed.category = FirstOf([&] { return JoinedTexts(item, format, ns, "category"); },
+                              [&] { return JoinedTexts(item, format, kDcNs, "subject"); });
+    parsed.comments = AddressIn(Child(item, ns, "comments"));
     parsed.pubDate = FirstOf([&] { return TextOf(Child(item, ns, "pubDate")); },
                              [&] { return TextOf(Child(item, kDcNs, "date")); });
     const xmlNode* guid = Child(item, ns, "guid");
@@ -618,14 +632,14 @@ ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extension
     // A guid is the item's address unless it says isPermaLink="false".
     const bool guidIsLink = guid != nullptr && AttributeOf(guid, "isPermaLink") != "false" &&
                             (parsed.guid.starts_with("http://") || parsed.guid.starts_with("https://"));
-    parsed.link = FirstOf([&] { return TextOf(Child(item, ns, "link")); },
+    parsed.link = FirstOf([&] { return AddressIn(Child(item, ns, "link")); },
                           [&] { return guidIsLink ? parsed.guid : std::string(); });
     if (const xmlNode* source = Child(item, ns, "source")) {
-        parsed.source = FeedSource{TextOf(source), AttributeOf(source, "url")};
+        parsed.source = FeedSource{FieldPlainText(source, format), AddressAttribute(source, "url")};
     }
     if (const xmlNode* enclosure = Child(item, ns, "enclosure")) {
         parsed.enclosure =
-            FeedEnclosure{AttributeOf(enclosure, "url"), AttributeOf(enclosure, "type"),
+            FeedEnclosure{AddressAttribute(enclosure, "url"), AttributeOf(enclosure, "type"),
                           WholeNumber<std::int32_t>(AttributeOf(enclosure, "length")).value_or(0)};
     }
     return parsed;

@@ -35,6 +35,10 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
 ParsedItem ParseItem(xmlNode* item, FeedFormat format, FeedExtensions& extensions,
                      bool withDescription = true);
 std::string ItemDescription(xmlNode* item, FeedFormat format);
+// The xml:base in force where the channel's or the item's description stands, for the relative
+// addresses inside it; empty when the feed sets none.
+std::string ChannelDescriptionBase(xmlDoc* doc, FeedFormat format);
+std::string ItemDescriptionBase(xmlNode* item, FeedFormat format);
 
 // Drops the blank text between the elements of the feed's structure: around the channel, its
 // fields and its items, and between the fields of each item. Text inside a field, where blanks

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "subscriptions/core/FeedDocument.h"
+#include "support/core/HtmlText.h"
 
 namespace tamsik {
 namespace {
@@ -27,7 +28,8 @@ FeedProperties PropertiesOfFeed(const FeedDocument& feed) {
     FeedProperties properties;
     properties.title = feed.title();
     properties.site = feed.link();
-    properties.description = feed.description();
+    // The description is HTML; the dialog shows text.
+    properties.description = HtmlToText(feed.description());
     properties.version = FeedFormatName(feed.format());
     properties.language = feed.language();
     properties.managingEditor = feed.managingEditor();

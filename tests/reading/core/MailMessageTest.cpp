@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "reading/core/HtmlText.h"
+#include "support/core/HtmlText.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"
 #include "support/core/ScopedTimeZone.h"

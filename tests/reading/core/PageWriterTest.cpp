@@ -93,6 +93,16 @@ TEST(ChannelPage, ShowsImageTitleDescriptionAndSiteLinkInTheTwoCellTable) {
                   "</tr></table></div></body></html>");
 }
 
+// An Atom subtitle is HTML: text about markup shows as written, not as markup the page drops.
+TEST(ChannelPage, AtomSubtitleInTextShowsItsAngleBracketsAndAmpersand) {
+    const LoadedFeed loaded("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title><subtitle>Tips for "
+                            "&lt;blink&gt; and AT&amp;T</subtitle></feed>");
+    ASSERT_TRUE(loaded.loaded());
+    const std::vector<std::string> lines = Lines(ChannelPage(loaded.feed()));
+    ASSERT_GT(lines.size(), 6U);
+    EXPECT_EQ(lines[6], "<p id=\"content\">Tips for &lt;blink&gt; and AT&amp;T</p>");
+}
+
 TEST(ChannelPage, WithoutAnImageKeepsTheFirstCellEmpty) {
     const LoadedFeed loaded = LoadedFeed::FromFixture("channel_without_image.xml");
     ASSERT_TRUE(loaded.loaded());
@@ -235,6 +245,16 @@ TEST(ItemPage, RelativeItemLinkResolvesAgainstTheSite) {
     EXPECT_EQ(lines[3], "<p id=\"content\"><a href=\"http://ex.example/2024/05/suite\">suite</a></p>");
     EXPECT_EQ(lines[4], "<p id=\"link\"><img src=\"slien.gif\" />&nbsp;<a "
                         "href=\"http://ex.example/2024/05/billet\">Voir le site</a></p>");
+}
+
+TEST(ItemPage, RelativeAddressesInTheDescriptionReadAgainstTheXmlBaseOfTheItem) {
+    const LoadedFeed loaded(
+        Rss("", "<title>Billet</title><link>http://ex.example/b</link>"
+                "<description xml:base=\"/images/\">&lt;img src=\"a.png\"&gt;</description>"));
+    ASSERT_TRUE(loaded.loaded());
+    const std::vector<std::string> lines = Lines(ItemPage(loaded.feed(), 0));
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[3], "<p id=\"content\"><img src=\"http://ex.example/images/a.png\" /></p>");
 }
 
 TEST(ItemPage, JavascriptItemLinkLeavesTheSiteLinkEmpty) {

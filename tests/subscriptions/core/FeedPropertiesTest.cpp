@@ -8,6 +8,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"
 #include "support/core/TemporaryDirectory.h"
+#include "support/core/WholeFile.h"
 
 namespace tamsik {
 
@@ -97,6 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
         const std::string name = row.param.fixture;
         return name.substr(0, name.find('.'));
     });
+
+// The description is HTML in the feed and text in the dialog.
+TEST(FeedPropertiesDescription, IsTheTextOfItsMarkup) {
+    struct Row {
+        const char* feed;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"<rss version=\"2.0\"><channel><title>t</title><description>&lt;p&gt;Le &lt;b&gt;blog&lt;/b&gt; "
+         "d&amp;#8217;Ana&lt;/p&gt;</description></channel></rss>",
+         "Le blog d’Ana"},
+        {"<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>t</title><subtitle>Tips for &lt;blink&gt; and "
+         "AT&amp;T</subtitle></feed>",
+         "Tips for <blink> and AT&T"},
+    };
+    for (const Row& row : rows) {
+        test::TemporaryDirectory dir;
+        ASSERT_TRUE(WriteWholeFile(dir / "feed.xml", row.feed));
+        FeedDocument feed;
+        ASSERT_EQ(feed.load(dir / "feed.xml"), feed_load::kLoaded);
+        EXPECT_EQ(PropertiesOfFeed(feed).description, row.description) << row.feed;
+    }
+}
 
 TEST(FeedPropertiesExtensions, ListEachUsedExtensionInAFixedOrderEachEndedByCrLf) {
     struct Row {

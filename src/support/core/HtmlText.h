@@ -16,4 +16,8 @@ namespace tamsik {
 // empty line in a row.
 std::string HtmlToText(std::string_view html);
 
+// The text with every run of blanks and line breaks made one blank, and none at either end: how
+// a title or a name shows on one line.
+std::string OnOneLine(std::string_view text);
+
 } // namespace tamsik

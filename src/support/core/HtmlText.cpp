@@ -1,4 +1,4 @@
-#include "reading/core/HtmlText.h"
+#include "support/core/HtmlText.h"
 
 #include <libxml/HTMLparser.h>
 
@@ -7,7 +7,8 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "reading/core/HtmlFragment.h"
+#include "support/core/HtmlFragment.h"
+#include "support/core/TextScanner.h"
 #include "support/core/Xml.h"
 
 namespace tamsik {
@@ -244,6 +245,19 @@ std::string HtmlToText(std::string_view html) {
         return {};
     }
     return Converter().Run(doc.get());
+}
+
+std::string OnOneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : TrimBlanks(text)) {
+        if (!IsBlank(c)) {
+            line += c;
+        } else if (line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    return line;
 }
 
 } // namespace tamsik

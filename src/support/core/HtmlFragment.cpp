@@ -1,4 +1,4 @@
-#include "reading/core/HtmlFragment.h"
+#include "support/core/HtmlFragment.h"
 
 #include <climits>
 #include <string>
