@@ -1,5 +1,6 @@
 #include "reading/ui/BrowserPage.h"
 
+#include <QDesktopServices>
 #include <QWebEngineSettings>
 
 #include <array>
@@ -9,6 +10,19 @@ namespace {
 
 bool IsWebAddress(const QUrl& url) {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// What a frame inside a page may show: web pages and the documents a page makes itself.
+bool IsFrameAddress(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return IsWebAddress(url) || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
+           scheme == QLatin1String("blob");
+}
+
+// Navigations the program itself starts (a load, the history, a reload) go wherever it says.
+bool IsProgramNavigation(QWebEnginePage::NavigationType type) {
+    return type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeBackForward ||
+           type == QWebEnginePage::NavigationTypeReload;
 }
 
 // Compared as written, capitals included: a link to "FEED.XML" is followed as any other.
@@ -58,14 +72,18 @@ void BrowserPage::showOwnPage(const QString& html, const QUrl& file) {
 
 void BrowserPage::release() {
     m_held = false;
-    if (m_heldAddress.isValid()) {
+    // A pop-up is a page's link: it shows what a frame may show, never another scheme.
+    if (m_heldAddress.isValid() && IsFrameAddress(m_heldAddress)) {
         load(m_heldAddress);
     }
 }
 
+// A navigation the page accepts to an address the browser cannot show goes to the desktop, which
+// would run whatever handles the scheme: a page's links lead only to web pages, and to a mail
+// program when the user clicks a mail address.
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (!isMainFrame) {
-        return true;
+        return IsFrameAddress(url);
     }
     if (m_held) {
         m_heldAddress = url;
@@ -73,6 +91,12 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     }
     if (m_offersFeedLinks && type == NavigationTypeLinkClicked && LooksLikeFeed(url)) {
         emit feedLinkFollowed(url);
+        return false;
+    }
+    if (!IsWebAddress(url) && !IsProgramNavigation(type)) {
+        if (type == NavigationTypeLinkClicked && url.scheme() == QLatin1String("mailto")) {
+            QDesktopServices::openUrl(url);
+        }
         return false;
     }
     // In time: the new settings reach the renderer before the document is committed.

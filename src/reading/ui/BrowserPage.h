@@ -14,6 +14,10 @@ namespace tamsik {
 // may show remote pictures, which feed descriptions are full of: without scripts they cannot read
 // what comes back.
 //
+// Links, redirects and scripts lead only to web pages (frames also to about:, data: and blob:);
+// a clicked mail address goes to the desktop's mail program, and anything else is refused,
+// leaving the page as it is. What the program loads itself, and the history, go anywhere.
+//
 // A followed link that looks like a feed is not followed but reported through `feedLinkFollowed`
 // when the page offers feed links. A request for a new window gets a held page, a child of this
 // one, that loads nothing until `release`; `popUpRequested` hands it over at once, and whoever

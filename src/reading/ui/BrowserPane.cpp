@@ -143,7 +143,9 @@ void BrowserPane::ShowAttachment(int index) {
     QAction* entry =
         menu->addAction(Text(FileNameFromURL(enclosure.url) + " (" + FormatByteSize(enclosure.length) + ")"));
     entry->setData(index);
-    entry->setEnabled(true);
+    // A feed names the attachment: the desktop gets only web addresses, never a local file or a
+    // scheme some program of the desktop would act on.
+    entry->setEnabled(IsWebAddress(QUrl(Text(enclosure.url))));
     entry->setChecked(false);
     SetButtonEnabled("browser_attachment", true);
 }
@@ -246,7 +248,7 @@ void BrowserPane::mnuAttachment_Click(QAction* entry) {
         return;
     }
     const QUrl address(Text(enclosure.url));
-    if (MayOpenWithShell(address)) {
+    if (IsWebAddress(address)) {
         OpenWithShell(address);
     }
 }

@@ -22,6 +22,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ namespace {
 
 // Loads and scripts run in other processes; these bounds only keep a broken run from hanging.
 constexpr int kLoadWait = 20000;
+constexpr std::array kRecordedSchemes{"http",       "https", "file",  "mailto",     "ftp",
+                                      "javascript", "data",  "about", "evilscheme", "smb"};
 constexpr int kCheckInterval = 5;
 
 constexpr const char* kFeedQuestion =
@@ -70,6 +73,7 @@ constexpr int kWithoutEnclosure = 1;
 constexpr int kFtpComments = 2;
 constexpr int kFeedLink = 8;
 constexpr int kHostile = 9;
+constexpr int kHostFile = 10;
 
 // Where the desktop would have been asked to open something. Qt hands an address to the handler
 // registered for its scheme instead of to the desktop.
@@ -207,6 +211,16 @@ private slots:
         page("/page.htm", Html("Liens", links));
         page("/script.htm", Html("calme", "<script>document.title = 'exécuté';</script>"));
         page("/second.htm", Html("Deuxième", "<p>deux</p>"));
+        page("/schemes.htm",
+             Html("Adresses",
+                  "<a id=\"evil\" href=\"evilscheme://x/y\">e</a> <a id=\"smb\" "
+                  "href=\"smb://hote/partage\">s</a> <a id=\"file\" href=\"file:///etc/passwd\">f</a> "
+                  "<a id=\"ftp\" href=\"ftp://files.example/f.zip\">t</a> <a id=\"mailto\" "
+                  "href=\"mailto:auteur@example.org\">m</a> <a id=\"redirect\" "
+                  "href=\"/redirect-evil\">r</a> <a id=\"web\" href=\"/second.htm\">w</a>"));
+        m_server->handle("/redirect-evil", [](const httplib::Request&, httplib::Response& answer) {
+            answer.set_redirect("evilscheme://redirected/");
+        });
         page("/comments.htm", Html("Commentaires", "<p>Vos réactions</p>"));
         page("/popup.htm", Html("Fenêtre surgissante", "<p>pop-up</p>"));
         page("/pages/e.htm", Html("Page", "<p>page</p>"));
@@ -222,13 +236,13 @@ private slots:
             answer.set_content(Html("Lente", "<p>enfin</p>"), "text/html");
         });
 
-        for (const char* scheme : {"http", "https", "file", "mailto", "ftp", "javascript", "data", "about"}) {
+        for (const char* scheme : kRecordedSchemes) {
             QDesktopServices::setUrlHandler(scheme, &m_shell, "open");
         }
     }
 
     void cleanupTestCase() {
-        for (const char* scheme : {"http", "https", "file", "mailto", "ftp", "javascript", "data", "about"}) {
+        for (const char* scheme : kRecordedSchemes) {
             QDesktopServices::unsetUrlHandler(scheme);
         }
         m_server.reset();
@@ -247,7 +261,7 @@ private slots:
         QVERIFY(tamsik::WriteWholeFile(tamsik::ToPath(feedPath), feed.toStdString()));
 
         m_fixture = std::make_unique<Fixture>(tamsik::ToPath(feedPath), tamsik::ToPath(m_dir->path()));
-        QCOMPARE(m_fixture->feed.itemCount(), 10);
+        QCOMPARE(m_fixture->feed.itemCount(), 11);
         m_fixture->window.resize(900, 700);
         m_fixture->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->window));
@@ -370,10 +384,11 @@ private slots:
         QCOMPARE(Evaluate(page(), "1 + 1", QWebEngineScript::MainWorld), QVariant());
     }
 
-    void theAttachmentEntryNamesTheEnclosureAndOpensOnlySafeAddresses_data() {
+    void theAttachmentEntryNamesTheEnclosureAndOpensOnlyWebAddresses_data() {
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("opened"); // empty when nothing goes to the desktop
+        QTest::addColumn<QString>(
+            "opened"); // empty when the entry is disabled and nothing goes to the desktop
         QTest::newRow("name after the last slash, kilobytes rounded")
             << 0 << "e1.mp3 (2 Ko)"
             << "http://media.example/podcast/e1.mp3";
@@ -382,17 +397,19 @@ private slots:
             << "";
         QTest::newRow("megabytes, https") << 3 << "film.mp4 (5 Mo)"
                                           << "https://video.example/films/film.mp4";
-        QTest::newRow("local file over a gigabyte") << 4 << "notes.pdf (> 1 Go)"
-                                                    << "file:///tmp/notes.pdf";
-        QTest::newRow("mail address") << 5 << "mailto:auteur@example.org (0 o)"
-                                      << "mailto:auteur@example.org";
+        QTest::newRow("a local file is not handed over") << 4 << "notes.pdf (> 1 Go)"
+                                                         << "";
+        QTest::newRow("a file on another host is not handed over") << kHostFile << "partage.desktop (1 o)"
+                                                                   << "";
+        QTest::newRow("mail address is not handed over") << 5 << "mailto:auteur@example.org (0 o)"
+                                                         << "";
         QTest::newRow("ftp is not handed over") << 6 << "f.zip (2 Ko)"
                                                 << "";
         QTest::newRow("javascript is not handed over") << 7 << "javascript:alert(1) (12 o)"
                                                        << "";
     }
 
-    void theAttachmentEntryNamesTheEnclosureAndOpensOnlySafeAddresses() {
+    void theAttachmentEntryNamesTheEnclosureAndOpensOnlyWebAddresses() {
         QFETCH(int, item);
         QFETCH(QString, caption);
         QFETCH(QString, opened);
@@ -402,7 +419,7 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0]->text(), caption);
         QCOMPARE(entries[0]->data().toInt(), item);
-        QVERIFY(entries[0]->isEnabled());
+        QCOMPARE(entries[0]->isEnabled(), !opened.isEmpty());
         QVERIFY(!entries[0]->isChecked());
 
         // The button itself drops the menu below it, as its arrow does.
@@ -410,6 +427,7 @@ private slots:
         QVERIFY(WaitUntil([&] { return attachmentMenu()->isVisible(); }));
         QWidget* shown = m_fixture->bars.tlbBrowser()->widgetForAction(button("browser_attachment"));
         QCOMPARE(attachmentMenu()->geometry().topLeft(), shown->mapToGlobal(QPoint(0, shown->height())));
+        // Even when triggered from the code, a disabled entry opens nothing.
         entries[0]->trigger();
         attachmentMenu()->hide();
         QCOMPARE(m_shell.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
@@ -560,6 +578,45 @@ private slots:
         }
     }
 
+    void linksOfAPageLeadOnlyToWebPagesAndHandOnlyAClickedMailAddressToTheDesktop_data() {
+        QTest::addColumn<QString>("link");   // its id in /schemes.htm
+        QTest::addColumn<QString>("handed"); // what reaches the desktop, empty for nothing
+        QTest::newRow("unknown scheme") << "evil"
+                                        << "";
+        QTest::newRow("network share") << "smb"
+                                       << "";
+        QTest::newRow("local file") << "file"
+                                    << "";
+        QTest::newRow("ftp") << "ftp"
+                             << "";
+        QTest::newRow("a redirect to an unknown scheme") << "redirect"
+                                                         << "";
+        QTest::newRow("mail address") << "mailto"
+                                      << "mailto:auteur@example.org";
+    }
+
+    void linksOfAPageLeadOnlyToWebPagesAndHandOnlyAClickedMailAddressToTheDesktop() {
+        QFETCH(QString, link);
+        QFETCH(QString, handed);
+        const QUrl schemes(m_server->url("/schemes.htm"));
+        QVERIFY(LoadsFine(page(), [&] { page()->load(schemes); }));
+        m_shell.opened.clear();
+        // A person's click: the browser hands a scheme it does not know to the desktop only then.
+        ClickLink(link);
+        if (link == QLatin1String("redirect")) {
+            QVERIFY(WaitUntil([&] { return !m_server->requestsTo("/redirect-evil").empty(); }));
+        }
+        if (!handed.isEmpty()) {
+            QVERIFY(WaitUntil([&] { return !m_shell.opened.isEmpty(); }));
+        }
+        // The page stays: the next link it follows goes from there, and by then the desktop has
+        // had whatever the first click gave it.
+        QCOMPARE(page()->url(), schemes);
+        QVERIFY(LoadsFine(page(), [&] { ClickLink("web"); }));
+        QCOMPARE(page()->url(), QUrl(m_server->url("/second.htm")));
+        QCOMPARE(m_shell.opened, handed.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(handed)});
+    }
+
     void popUpsOpenInTheirOwnWindowOnlyWhenAllowed_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("allowed");
@@ -700,6 +757,18 @@ private slots:
 
 private:
     QWebEnginePage* page() const { return m_fixture->window.WebBrowser1()->page(); }
+    // Clicks the middle of the element `id` of the page with the mouse.
+    void ClickLink(const QString& id) {
+        const QVariantList middle =
+            Evaluate(page(),
+                     QString("(() => { const r = document.getElementById('%1').getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                         .arg(id))
+                .toList();
+        QCOMPARE(middle.size(), 2);
+        QTest::mouseClick(m_fixture->window.WebBrowser1()->focusProxy(), Qt::LeftButton, {},
+                          QPoint(middle[0].toInt(), middle[1].toInt()));
+    }
     QAction* button(const char* key) const { return m_fixture->bars.action(key); }
     QMenu* attachmentMenu() const { return m_fixture->bars.menu("mnuAttachment"); }
     QString tmpHtm() const { return m_dir->filePath("tmp.htm"); }
