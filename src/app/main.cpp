@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     if (!tamsik.Main()) {
         return tamsik.exitCode();
     }
-    QObject::connect(&termination, &tamsik::TerminationSignal::terminationRequested, tamsik.mainWindow(),
-                     &QWidget::close);
+    QObject::connect(&termination, &tamsik::TerminationSignal::terminationRequested, &tamsik,
+                     &tamsik::Application::CloseOnSignal);
     return QApplication::exec();
 }

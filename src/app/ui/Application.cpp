@@ -1,10 +1,12 @@
 #include "app/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -172,6 +174,13 @@ void Application::ShowMainWindow() {
     }
 }
 
+void Application::CloseOnSignal() {
+    m_closingOnSignal = true;
+    if (m_frmPrinc) {
+        m_frmPrinc->close();
+    }
+}
+
 void Application::OpenFromCommandLine(const QString& text) {
     // An address comes as it is; a file path between the quotes a command line keeps.
     m_frmPrinc->txtURL()->setText(QString::fromStdString(BoxTextFromCommandLine(text.toStdString())));
@@ -211,8 +220,16 @@ void Application::ShutdownApp() {
     // the run.
     KeepUpdateValidators();
     static_cast<void>(m_subscriptionTree->SaveTreeState());
-    if (!SaveParams(m_dataDirectory / "params.xml", m_settings, m_installation.passwordKeyPrefix)) {
-        ShowSettingsWriteFailure();
+    const std::filesystem::path params = m_dataDirectory / "params.xml";
+    if (!SaveParams(params, m_settings, m_installation.passwordKeyPrefix)) {
+        if (m_closingOnSignal) {
+            const QString failure =
+                QStringLiteral("Tamsik : le fichier de configuration %1 n'a pas pu être enregistré\n")
+                    .arg(QDir::toNativeSeparators(ToQString(params)));
+            std::fputs(failure.toLocal8Bit().constData(), stderr);
+        } else {
+            ShowSettingsWriteFailure();
+        }
     }
     m_singleInstance.release();
 }

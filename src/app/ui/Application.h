@@ -44,6 +44,10 @@ public:
     // address box and opens it as if Enter had been pressed there.
     void OpenFromCommandLine(const QString& text);
 
+    // Closes the main window for a signal from outside: nobody may be there to answer a box, so
+    // a file that cannot be written at shutdown is reported on standard error instead.
+    void CloseOnSignal();
+
     frmPrinc* mainWindow() const { return m_frmPrinc.get(); }
     CommandBars* commandBars() const { return m_commandBars; }
     const Settings& settings() const { return m_settings; }
@@ -71,6 +75,7 @@ private:
     QString m_executableDirectory;
     QString m_commandLine;
     int m_exitCode = 0;
+    bool m_closingOnSignal = false;
     std::filesystem::path m_dataDirectory;
     InstallationSettings m_installation;
     Settings m_settings;

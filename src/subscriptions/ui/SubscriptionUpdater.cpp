@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QNetworkInformation>
 #include <QProgressBar>
@@ -166,10 +167,11 @@ void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
 
 void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
     m_window.prbChargement()->hide();
-    int newItems = 0;
+    std::optional<int> newItems = 0;
+    std::filesystem::path cacheFile;
     // A subscription deleted during its download has no cache file left to merge into.
     if (m_tree.dicNodes().Contains(m_updateKey)) {
-        const std::filesystem::path cacheFile = CacheFilePath(m_dataDirectory, m_updateKey);
+        cacheFile = CacheFilePath(m_dataDirectory, m_updateKey);
         if (status == download_status::kComplete) {
             newItems = MergeIntoCache(cacheFile);
         } else if (status == download_status::kNotModified) {
@@ -178,10 +180,16 @@ void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
             m_postponements.Postpone(m_updateKey, *m_dwlUpdate->answer().retryAfter);
         }
     }
-    EndUpdate(newItems);
+    if (newItems) {
+        EndUpdate(*newItems, QStringLiteral(" terminée (") + QString::number(*newItems) +
+                                 QStringLiteral(" nouveaux messages)"));
+    } else {
+        EndUpdate(0, QStringLiteral(" : le fichier ") + QDir::toNativeSeparators(ToQString(cacheFile)) +
+                         QStringLiteral(" n'a pas pu être enregistré"));
+    }
 }
 
-int SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
+std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
     FeedDocument download;
     if (download.load(downloadPath()) != feed_load::kLoaded) {
         return 0;
@@ -195,14 +203,15 @@ int SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) 
         // The file could not be written at subscription, or was deleted or emptied: it starts
         // again from the feed as it is now, every item of it new.
         if (!CopyIntoCacheFile(downloadPath(), m_dataDirectory, m_updateKey)) {
-            return 0;
+            return std::nullopt;
         }
         newItems = download.itemCount();
     } else if (loaded == feed_load::kLoaded) {
         const MergeResult result = MergeDownload(download, cache, ExpiryPassNow());
-        // Unsaved, the new items are not in the file: the next update finds them new again.
+        // Unsaved, the new items are not in the file. The validators of this answer are not
+        // kept, so that the next update downloads it whole and finds them new again.
         if (!cache.save()) {
-            return 0;
+            return std::nullopt;
         }
         MarkExpiryPassDone();
         newItems = result.addedCount();
@@ -310,15 +319,14 @@ void SubscriptionUpdater::KeepValidators() {
     }
 }
 
-void SubscriptionUpdater::EndUpdate(int newItems) {
+void SubscriptionUpdater::EndUpdate(int newItems, const QString& outcome) {
     m_tree.setUpdating(m_updateKey, false);
     if (QAction* refresh = m_bars.action(kRefreshButton); refresh != nullptr && !m_bUpdatingAll) {
         refresh->setEnabled(true);
     }
     m_bUpdating = false;
     // Joined rather than filled in, so that a name holding "%2" stays as it is.
-    ShowState(QStringLiteral("Mise à jour de ") + m_updateName + QStringLiteral(" terminée (") +
-              QString::number(newItems) + QStringLiteral(" nouveaux messages)"));
+    ShowState(QStringLiteral("Mise à jour de ") + m_updateName + outcome);
     // A failed update waits a whole interval too, so that a broken feed is not fetched every minute.
     SubscriptionTables& tables = m_tree.tables();
     if (tables.updatedate.Contains(m_updateKey)) {

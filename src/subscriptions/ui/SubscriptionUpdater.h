@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QObject>
@@ -93,7 +94,8 @@ private:
     void dwlUpdate_DownloadComplete(int status);
     void dwlUpdate_DownloadProgress(double progress);
     // The merge of a download into the cache file; the number of new items.
-    int MergeIntoCache(const std::filesystem::path& cacheFile);
+    // The number of new items; nothing when the cache file could not be written.
+    std::optional<int> MergeIntoCache(const std::filesystem::path& cacheFile);
     // A 304: the cache file is the feed as it is; only the expiry pass may change it.
     void ExpireCache(const std::filesystem::path& cacheFile);
     // Whether the feed on display is this cache file; its marks are saved into it then.
@@ -105,7 +107,8 @@ private:
     ExpiryPass ExpiryPassNow() const;
     void MarkExpiryPassDone();
     void KeepValidators();
-    void EndUpdate(int newItems);
+    // `outcome` follows "Mise à jour de NAME" in the status bar.
+    void EndUpdate(int newItems, const QString& outcome);
     void ShowState(const QString& text);
 
     frmPrinc& m_window;

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QNetworkProxy>
@@ -14,6 +17,7 @@
 #include "UpdateWindow.h"
 #include "reading/core/modTimeZone.h"
 #include "subscriptions/core/SubscriptionPassword.h"
+#include "support/core/FileSizeLimit.h"
 #include "support/core/GeneralDate.h"
 
 using tamsik::DownloadValidators;
@@ -209,6 +213,39 @@ private slots:
         if (onDisplay) {
             QCOMPARE(m_window->listedTitles(), kCachedTitles);
         }
+    }
+
+    // The disk fills between the download and the save of the merge.
+    void aCacheFileThatCannotBeWrittenIsReportedAndTheNextUpdateMergesTheDownloadAgain() {
+        Start({"1"});
+        const tamsik::test::ScriptedAnswer answer =
+            FeedAnswer("update_two_new_items.xml", {{"ETag", "\"v1\""}, {"Last-Modified", kLastModified}});
+        m_feeds->script("/premier.xml", {answer, answer});
+        const QString cacheFile = m_data->cacheFile("1");
+        const QByteArray cached = ReadFile(cacheFile);
+        // Room for the download and the cache file as they are, not for the merge of both.
+        const qint64 room = std::max<qint64>(cached.size(), static_cast<qint64>(answer.body.size())) + 16;
+        QSignalSpy announced(m_window->updater, &SubscriptionUpdater::newItemsAnnounced);
+        {
+            const tamsik::test::FileSizeLimit full(static_cast<std::uint64_t>(room));
+            QVERIFY(full.engaged());
+            QVERIFY(m_window->update("Premier"));
+        }
+        QCOMPARE(m_window->state(),
+                 QStringLiteral("Mise à jour de Premier : le fichier %1 n'a pas pu être enregistré")
+                     .arg(QDir::toNativeSeparators(cacheFile)));
+        QCOMPARE(ReadFile(cacheFile), cached);
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(m_window->updater->validators().Find("1"), nullptr);
+
+        QVERIFY(m_window->update("Premier"));
+        QCOMPARE(m_window->state(), Done("Premier", 2));
+        QCOMPARE(CachedItems(cacheFile), kMergedTitles);
+        QVERIFY(ReadFile(cacheFile).size() > room);
+        const std::vector<tamsik::test::RecordedRequest> requests = m_server->requestsTo("/premier.xml");
+        QCOMPARE(requests.size(), std::size_t{2});
+        QVERIFY(!requests[1].hasHeader("If-None-Match"));
+        QVERIFY(!requests[1].hasHeader("If-Modified-Since"));
     }
 
     void aFeedSchemeAddressIsFetchedOverHttp() {
