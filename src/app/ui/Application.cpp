@@ -27,6 +27,7 @@
 #include "reading/ui/ItemList.h"
 #include "reading/ui/MailCommand.h"
 #include "subscriptions/core/AddressRules.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
@@ -153,7 +154,9 @@ void Application::LoadMainWindow() {
     // From here on a later start finds this instance.
     connect(&m_singleInstance, &SingleInstance::activationRequested, this,
             [this] { ActivatePreviousInstance(*m_frmPrinc); });
-    connect(&m_singleInstance, &SingleInstance::commandLineReceived, this, &Application::OpenFromCommandLine);
+    connect(&m_singleInstance, &SingleInstance::commandLineReceived, this, [this](const QString& text) {
+        WhenNoFeedLoads(this, [this, text] { OpenFromCommandLine(text); });
+    });
     m_singleInstance.MarkInstanceWindow();
 
     if (!m_commandLine.isEmpty()) {
@@ -176,9 +179,12 @@ void Application::ShowMainWindow() {
 
 void Application::CloseOnSignal() {
     m_closingOnSignal = true;
-    if (m_frmPrinc) {
-        m_frmPrinc->close();
-    }
+    // A parse under way ends first: the shutdown saves the feed it brings.
+    WhenNoFeedLoads(this, [this] {
+        if (m_frmPrinc) {
+            m_frmPrinc->close();
+        }
+    });
 }
 
 void Application::OpenFromCommandLine(const QString& text) {

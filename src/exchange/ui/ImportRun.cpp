@@ -8,6 +8,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionKeys.h"
 #include "subscriptions/ui/Downloader.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/ui/FilePaths.h"
 
@@ -22,7 +23,9 @@ ImportRun::ImportRun(Downloader& dwlFeed, SubscriptionTree& tree, std::filesyste
     m_timWait.setObjectName(QStringLiteral("timWait"));
     m_timWait.setInterval(kPassInterval);
     connect(&m_timWait, &QTimer::timeout, this, &ImportRun::timWait_Timer);
-    connect(&m_dwlFeed, &Downloader::downloadComplete, this, &ImportRun::dwlFeed_DownloadComplete);
+    connect(&m_dwlFeed, &Downloader::downloadComplete, this, [this](int status) {
+        WhenNoFeedLoads(this, [this, status] { dwlFeed_DownloadComplete(status); });
+    });
 }
 
 void ImportRun::start(std::vector<ImportedFeed> feeds) {
@@ -96,7 +99,7 @@ void ImportRun::dwlFeed_DownloadComplete(int status) {
 
 bool ImportRun::Subscribe() {
     FeedDocument document;
-    if (document.load(downloadFile()) != feed_load::kLoaded) {
+    if (LoadFeedDocument(document, downloadFile()) != feed_load::kLoaded) {
         return true;
     }
     const std::int16_t key = m_tree.keys().NextKey();

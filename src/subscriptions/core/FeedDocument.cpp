@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <libxml/tree.h>
 
@@ -193,6 +194,15 @@ void FeedDocument::DocDeleter::operator()(_xmlDoc* doc) const {
 
 FeedDocument::FeedDocument() = default;
 FeedDocument::~FeedDocument() = default;
+
+void FeedDocument::swap(FeedDocument& other) noexcept {
+    std::swap(m_doc, other.m_doc);
+    std::swap(m_path, other.m_path);
+    std::swap(m_format, other.m_format);
+    std::swap(m_channel, other.m_channel);
+    std::swap(m_extensions, other.m_extensions);
+    std::swap(m_items, other.m_items);
+}
 
 std::int32_t FeedDocument::load(const std::filesystem::path& path) {
     std::error_code error;

@@ -72,6 +72,8 @@ public:
     // Loads the feed file at `path`; one of the feed_load statuses. A failed load leaves the
     // document held before as it was.
     std::int32_t load(const std::filesystem::path& path);
+    // Exchanges everything with `other`: a document loaded elsewhere takes this one's place.
+    void swap(FeedDocument& other) noexcept;
     // Writes the document, item state included, whole to the path it came from. True when
     // there is nothing to save.
     [[nodiscard]] bool save() const;

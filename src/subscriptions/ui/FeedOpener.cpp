@@ -36,6 +36,7 @@
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedChoiceDialog.h"
 #include "subscriptions/ui/FeedFileDialog.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/OpeningMessageBox.h"
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
@@ -95,7 +96,9 @@ FeedOpener::FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dis
     , m_dlgPrinc(NewFeedFileDialog(&window)) {
     setObjectName(QStringLiteral("FeedOpener"));
     m_dwlFeed->setObjectName(QStringLiteral("dwlFeed"));
-    connect(m_dwlFeed, &Downloader::downloadComplete, this, &FeedOpener::dwlFeed_DownloadComplete);
+    connect(m_dwlFeed, &Downloader::downloadComplete, this, [this](int status) {
+        WhenNoFeedLoads(this, [this, status] { dwlFeed_DownloadComplete(status); });
+    });
     connect(m_dwlFeed, &Downloader::downloadProgress, this, &FeedOpener::dwlFeed_DownloadProgress);
 
     m_window.txtURL()->installEventFilter(this);
@@ -192,7 +195,7 @@ void FeedOpener::OpenFile(const std::filesystem::path& file) {
         Show(OpenedFileOutcome(true, feed_load::kUnreadable).message, &m_window);
         return;
     }
-    const FileOutcome outcome = OpenedFileOutcome(true, m_feed.m_cCurrentFeed.load(copy));
+    const FileOutcome outcome = OpenedFileOutcome(true, LoadFeedDocument(m_feed.m_cCurrentFeed, copy));
     if (outcome.showFeed) {
         m_feed.m_bFromTempFile = true;
         m_list.FillItemList();
@@ -275,7 +278,8 @@ void FeedOpener::LoadDownloadedFile() {
         // The read marks of a subscription on display reach its cache file.
         static_cast<void>(m_feed.m_cCurrentFeed.save());
     }
-    const LoadedOutcome outcome = LoadedAddressOutcome(m_feed.m_cCurrentFeed.load(downloadPath()));
+    const LoadedOutcome outcome =
+        LoadedAddressOutcome(LoadFeedDocument(m_feed.m_cCurrentFeed, downloadPath()));
     switch (outcome.action) {
     case LoadedAction::ShowFeed:
         m_feed.m_bUnsubscribed = true;

@@ -30,6 +30,7 @@
 #include "subscriptions/core/SubscriptionNew.h"
 #include "subscriptions/core/SubscriptionTreeState.h"
 #include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/PropertiesCommand.h"
 #include "support/ui/FilePaths.h"
 
@@ -292,7 +293,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         // Read marks reach the file of the feed leaving the display; nothing to report here.
         static_cast<void>(current.save());
     }
-    if (current.load(CacheFilePath(m_dataDirectory, KeyOf(node))) == feed_load::kLoaded) {
+    if (LoadFeedDocument(current, CacheFilePath(m_dataDirectory, KeyOf(node))) == feed_load::kLoaded) {
         m_feed.m_bUnsubscribed = false;
         m_bars.action(kAddButton)->setEnabled(false);
         m_list.FillItemList();

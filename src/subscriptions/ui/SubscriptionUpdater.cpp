@@ -30,6 +30,7 @@
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/GeneralDate.h"
 #include "support/ui/FilePaths.h"
@@ -95,8 +96,9 @@ SubscriptionUpdater::SubscriptionUpdater(frmPrinc& window, CommandBars& bars, Co
     , m_dwlUpdate(new Downloader(this)) {
     setObjectName(QStringLiteral("SubscriptionUpdater"));
     m_dwlUpdate->setObjectName(QStringLiteral("dwlUpdate"));
-    connect(m_dwlUpdate, &Downloader::downloadComplete, this,
-            &SubscriptionUpdater::dwlUpdate_DownloadComplete);
+    connect(m_dwlUpdate, &Downloader::downloadComplete, this, [this](int status) {
+        WhenNoFeedLoads(this, [this, status] { dwlUpdate_DownloadComplete(status); });
+    });
     connect(m_dwlUpdate, &Downloader::downloadProgress, this,
             [this](double progress) { dwlUpdate_DownloadProgress(progress); });
     m_dispatch.on(kRefreshButton, [this] { UpdateSelectedNode(); });
@@ -126,7 +128,9 @@ void SubscriptionUpdater::UpdateSelectedNode() {
 }
 
 void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
-    if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || m_bUpdating) {
+    // While a feed is parsed, nothing else may load or merge one.
+    if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || m_bUpdating ||
+        FeedLoadsWaiting()) {
         return;
     }
     m_updateKey = FavoritesTree::NodeKey(node).toStdString();
@@ -191,13 +195,13 @@ void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
 
 std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
     FeedDocument download;
-    if (download.load(downloadPath()) != feed_load::kLoaded) {
+    if (LoadFeedDocument(download, downloadPath()) != feed_load::kLoaded) {
         return 0;
     }
     // The read and deletion marks the user gave the items meanwhile are in the file the merge reads.
     const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
     FeedDocument cache;
-    const std::int32_t loaded = cache.load(cacheFile);
+    const std::int32_t loaded = LoadFeedDocument(cache, cacheFile);
     int newItems = 0;
     if (loaded == feed_load::kFileNotFound || IsEmptyFile(cacheFile)) {
         // The file could not be written at subscription, or was deleted or emptied: it starts
@@ -232,7 +236,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
 void SubscriptionUpdater::ExpireCache(const std::filesystem::path& cacheFile) {
     const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
     FeedDocument cache;
-    if (cache.load(cacheFile) != feed_load::kLoaded) {
+    if (LoadFeedDocument(cache, cacheFile) != feed_load::kLoaded) {
         // What the server confirmed is not on disk any more: the next request asks for all of it.
         m_validators.Remove(m_updateKey);
         return;
@@ -289,7 +293,7 @@ void SubscriptionUpdater::RefreshFeedOnDisplay(const std::filesystem::path& cach
                         !m_feed.m_bUnsubscribed;
     const int selectedRow = listed ? rows->indexOfTopLevelItem(m_list.currentItem()) : -1;
     FeedDocument& current = m_feed.m_cCurrentFeed;
-    if (current.load(cacheFile) != feed_load::kLoaded) {
+    if (LoadFeedDocument(current, cacheFile) != feed_load::kLoaded) {
         current.release();
         if (listed) {
             rows->clear();

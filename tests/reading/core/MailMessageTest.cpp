@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/core/HtmlText.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"
+#include "support/core/HtmlText.h"
 #include "support/core/ScopedTimeZone.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

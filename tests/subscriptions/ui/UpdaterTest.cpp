@@ -13,10 +13,14 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include "UpdateWindow.h"
 #include "reading/core/modTimeZone.h"
 #include "subscriptions/core/SubscriptionPassword.h"
+#include "subscriptions/ui/FeedLoading.h"
 #include "support/core/FileSizeLimit.h"
 #include "support/core/GeneralDate.h"
 
@@ -89,11 +93,15 @@ private slots:
         QFETCH(int, selectedAfter);
         Start({"1"});
         m_feeds->script("/premier.xml", {Held(FeedAnswer("update_two_new_items.xml"))});
+        QSignalSpy pageLoaded(m_window->window.WebBrowser1()->page(), &QWebEnginePage::loadFinished);
         m_window->click(m_window->node("Premier"));
         QCOMPARE(m_window->listedTitles(), kCachedTitles);
         if (!selected.isEmpty()) {
             ChooseRow(selected);
         }
+        // The pane's page is in: its progress and status no longer share the bar with the update's.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !pageLoaded.isEmpty() && !m_window->window.WebBrowser1()->page()->isLoading(), kWait);
         const QByteArray page = ReadFile(m_data->filePath("tmp.htm"));
         const LocalDateTime before = tamsik::modTimeZone::LocalNow();
         QSignalSpy ended(m_window->updater, &SubscriptionUpdater::updateEnded);
@@ -246,6 +254,20 @@ private slots:
         QCOMPARE(requests.size(), std::size_t{2});
         QVERIFY(!requests[1].hasHeader("If-None-Match"));
         QVERIFY(!requests[1].hasHeader("If-Modified-Since"));
+    }
+
+    void noUpdateStartsWhileAFeedIsParsed() {
+        Start({"1"});
+        tamsik::FeedDocument other;
+        bool started = true;
+        QTimer::singleShot(0, this, [&] {
+            m_window->updater->UpdateFeed(m_window->node("Premier"));
+            started = m_window->updater->isUpdating();
+        });
+        QCOMPARE(tamsik::LoadFeedDocument(other, tamsik::ToPath(m_data->cacheFile("1"))),
+                 tamsik::feed_load::kLoaded);
+        QVERIFY(!started);
+        QVERIFY(m_server->requestsTo("/premier.xml").empty());
     }
 
     void aFeedSchemeAddressIsFetchedOverHttp() {
