@@ -15,13 +15,12 @@
 namespace tamsik {
 namespace {
 
-// No network, no external DTD, no entity substitution: a declared entity stays a reference and
-// an external one is never read.
+// No network, no external DTD, no declared entity: an external one is never read, and an
+// internal one never expands.
 constexpr int kOpmlOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 XmlDocPtr Parse(std::string_view bytes, const char* encoding) {
-    return XmlDocPtr(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, kOpmlOptions));
+    return ReadXml(bytes, encoding, kOpmlOptions);
 }
 
 // The encoding the XML declaration names, lower case; empty when there is none.

@@ -1,19 +1,21 @@
 #include "subscriptions/core/FeedXml.h"
 
-#include <libxml/HTMLparser.h>
 #include <libxml/encoding.h>
-#include <libxml/entities.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
-#include <array>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
+#include "subscriptions/core/FeedAttributeCount.h"
+#include "subscriptions/core/FeedC1Characters.h"
+#include "subscriptions/core/FeedMarkupRepair.h"
+#include "subscriptions/core/HtmlEntities.h"
 #include "support/core/CodePage.h"
 #include "support/core/TextScanner.h"
 
@@ -33,79 +35,14 @@ void RefuseExternalEntitiesEverywhere() {
     std::call_once(once, [] { xmlSetExternalEntityLoader(RefuseExternalEntity); });
 }
 
-// The HTML 4 entities as predefined entities: the parser inlines a predefined entity's text at
-// once, as it does for &amp;, so these never become entity references in the tree.
-class HtmlEntities {
-public:
-    static xmlEntity* Find(const xmlChar* name) {
-        static HtmlEntities table;
-        const auto found = table.m_entities.find(reinterpret_cast<const char*>(name));
-        return found == table.m_entities.end() ? nullptr : found->second.get();
-    }
-
-private:
-    struct Entity : xmlEntity {
-        std::string nameText;
-        std::string contentText;
-    };
-
-    HtmlEntities() {
-        // libxml2's table has no iterator: look each name up by the code points it can name.
-        for (unsigned int codePoint = 32; codePoint < 10000; ++codePoint) {
-            const htmlEntityDesc* description = htmlEntityValueLookup(codePoint);
-            if (description == nullptr || m_entities.count(description->name) != 0) {
-                continue;
-            }
-            auto entity = std::make_unique<Entity>();
-            std::memset(static_cast<xmlEntity*>(entity.get()), 0, sizeof(xmlEntity));
-            entity->nameText = description->name;
-            entity->contentText = Utf8FromCodePoint(description->value);
-            entity->type = XML_ENTITY_DECL;
-            entity->etype = XML_INTERNAL_PREDEFINED_ENTITY;
-            entity->name = reinterpret_cast<const xmlChar*>(entity->nameText.c_str());
-            entity->content = reinterpret_cast<xmlChar*>(entity->contentText.data());
-            entity->length = static_cast<int>(entity->contentText.size());
-            m_entities.emplace(entity->nameText, std::move(entity));
-        }
-    }
-
-    static std::string Utf8FromCodePoint(unsigned int codePoint) {
-        std::string text;
-        if (codePoint < 0x80) {
-            text += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            text += static_cast<char>(0xC0 | (codePoint >> 6));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else {
-            text += static_cast<char>(0xE0 | (codePoint >> 12));
-            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-        return text;
-    }
-
-    std::unordered_map<std::string, std::unique_ptr<Entity>> m_entities;
-};
-
-// Only the HTML entities resolve: an entity the document declares itself is left unresolved,
-// which also keeps entity bombs from ever expanding.
+// The HTML entities resolve as the five XML ones do; the entities a document declares are never
+// read (see ReadXml).
 xmlEntityPtr GetHtmlEntity(void*, const xmlChar* name) {
-    return HtmlEntities::Find(name);
+    return HtmlEntities::Find(reinterpret_cast<const char*>(name));
 }
 
 XmlDocPtr Parse(std::string_view bytes, const char* encoding, int options) {
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(),
-                                                                               &xmlFreeParserCtxt);
-    if (!context || context->sax == nullptr) {
-        return nullptr;
-    }
-    context->sax->getEntity = GetHtmlEntity;
-    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                    encoding, options));
-    if (doc && xmlDocGetRootElement(doc.get()) == nullptr) {
-        return nullptr;
-    }
-    return doc;
+    return ReadXml(bytes, encoding, options, GetHtmlEntity);
 }
 
 // The encoding named by the XML declaration, lower case; empty when there is none.
@@ -156,23 +93,77 @@ bool IsKnownEncoding(const std::string& encoding) {
     return true;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (static_cast<unsigned char>(bytes.front()) < 0x80) {
-            bytes.remove_prefix(1);
-            continue;
+// The end of the run of ASCII bytes that starts at `at`, eight bytes at a time: feeds are
+// mostly ASCII.
+std::size_t EndOfAsciiRun(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
         }
-        const Utf8Character character = ReadUtf8Character(bytes);
-        if (!character.valid) {
-            return false;
-        }
-        bytes.remove_prefix(character.length);
     }
-    return true;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
+        ++at;
+    }
+    return at;
 }
 
-bool HasUtf16Mark(std::string_view bytes) {
-    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+struct Utf8Census {
+    std::size_t multiByte = 0; // well-formed characters past ASCII
+    std::size_t illFormed = 0; // maximal ill-formed subsequences
+    bool c1 = false;           // U+0080 to U+009F among the characters
+};
+
+Utf8Census CountUtf8(std::string_view bytes) {
+    Utf8Census census;
+    for (std::size_t at = EndOfAsciiRun(bytes, 0); at < bytes.size(); at = EndOfAsciiRun(bytes, at)) {
+        const Utf8Character character = ReadUtf8Character(bytes.substr(at));
+        if (character.valid) {
+            ++census.multiByte;
+            census.c1 = census.c1 || character.codePoint < 0xA0;
+        } else {
+            ++census.illFormed;
+        }
+        at += character.length;
+    }
+    return census;
+}
+
+// Each ill-formed subsequence as U+FFFD, the rest as it is.
+std::string WithReplacementCharacters(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    std::size_t from = 0;
+    for (std::size_t at = EndOfAsciiRun(bytes, 0); at < bytes.size(); at = EndOfAsciiRun(bytes, at)) {
+        const Utf8Character character = ReadUtf8Character(bytes.substr(at));
+        if (!character.valid) {
+            text.append(bytes.substr(from, at - from));
+            text += "\xEF\xBF\xBD";
+            from = at + character.length;
+        }
+        at += character.length;
+    }
+    text.append(bytes.substr(from));
+    return text;
+}
+
+// UTF-16, UTF-32 and EBCDIC do not write ASCII as ASCII: libxml2 tells them by their first bytes,
+// and a label can name them too.
+bool IsAsciiCompatible(std::string_view bytes, const std::string& encoding) {
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    const xmlCharEncoding detected =
+        xmlDetectCharEncoding(head, static_cast<int>(std::min<std::size_t>(bytes.size(), 4)));
+    if (detected != XML_CHAR_ENCODING_NONE && detected != XML_CHAR_ENCODING_UTF8) {
+        return false;
+    }
+    for (const std::string_view wide :
+         {"utf-16", "utf16", "utf-32", "utf32", "ucs-2", "ucs2", "ucs-4", "ucs4"}) {
+        if (encoding.starts_with(wide)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string_view WithoutUtf8Mark(std::string_view bytes) {
@@ -182,12 +173,61 @@ std::string_view WithoutUtf8Mark(std::string_view bytes) {
     return bytes;
 }
 
-// Strict first, so that a well-formed feed is read exactly; recovery only when that fails.
-XmlDocPtr ParseOrRecover(std::string_view bytes, const char* encoding, int options) {
+enum class Mending { kNone, kBytes };
+
+// Strict first, so that a well-formed feed is read exactly and at the cost of one parse; then
+// the bytes mended; recovery only when that fails too, on the mended bytes.
+XmlDocPtr ParseOrRecover(std::string_view bytes, const char* encoding, int options, Mending mending) {
     if (XmlDocPtr doc = Parse(bytes, encoding, options)) {
         return doc;
     }
+    if (mending == Mending::kBytes) {
+        if (const std::optional<std::string> mended = RepairFeedMarkup(bytes)) {
+            if (XmlDocPtr doc = Parse(*mended, encoding, options)) {
+                return doc;
+            }
+            return Parse(*mended, encoding, options | XML_PARSE_RECOVER);
+        }
+    }
     return Parse(bytes, encoding, options | XML_PARSE_RECOVER);
+}
+
+// Text we made UTF-8 ourselves: the parser is told so, whatever the declaration says.
+XmlDocPtr ParseUtf8Text(std::string_view text) {
+    return ParseOrRecover(text, "UTF-8", kFeedOptions | XML_PARSE_IGNORE_ENC, Mending::kBytes);
+}
+
+XmlDocPtr ReadBytes(std::string_view bytes, bool& mayHoldC1) {
+    const std::string declared = DeclaredEncoding(bytes);
+    if (!IsAsciiCompatible(bytes, declared)) {
+        mayHoldC1 = true;
+        return ParseOrRecover(bytes, nullptr, kFeedOptions, Mending::kNone);
+    }
+    if (!IsUtf8Label(declared) && !IsWindows1252Label(declared) && IsKnownEncoding(declared)) {
+        mayHoldC1 = true;
+        return ParseOrRecover(bytes, nullptr, kFeedOptions, Mending::kBytes);
+    }
+    mayHoldC1 = HasC1CharacterReference(bytes);
+    // Every byte has a character in our Windows-1252 table, so the parser gets valid UTF-8 and
+    // the tree holds nothing a save could not write back. Its only C1 controls are the five bytes
+    // the table leaves undefined, which stay.
+    if (IsWindows1252Label(declared)) {
+        return ParseUtf8Text(Windows1252ToUtf8(WithoutUtf8Mark(bytes)));
+    }
+    // UTF-8 by label or by default: mostly ill-formed, it is Windows-1252 text; else a few
+    // ill-formed bytes in it are slips, each one replaced.
+    const Utf8Census census = CountUtf8(bytes);
+    if (census.illFormed > census.multiByte) {
+        return ParseUtf8Text(Windows1252ToUtf8(WithoutUtf8Mark(bytes)));
+    }
+    mayHoldC1 = mayHoldC1 || census.c1;
+    if (census.illFormed > 0) {
+        return ParseUtf8Text(WithReplacementCharacters(WithoutUtf8Mark(bytes)));
+    }
+    if (!IsUtf8Label(declared)) {
+        return ParseUtf8Text(WithoutUtf8Mark(bytes));
+    }
+    return ParseOrRecover(bytes, nullptr, kFeedOptions, Mending::kBytes);
 }
 
 } // namespace
@@ -197,21 +237,16 @@ XmlDocPtr ReadFeedXml(std::string_view bytes) {
         return nullptr;
     }
     RefuseExternalEntitiesEverywhere();
-    if (HasUtf16Mark(bytes)) {
-        return ParseOrRecover(bytes, nullptr, kFeedOptions);
+    // Before any parse: libxml2 compares each attribute of an element with all the others.
+    if (HasElementWithMoreAttributesThan(bytes, kMostFeedAttributes)) {
+        return nullptr;
     }
-    const std::string declared = DeclaredEncoding(bytes);
-    const bool readAsUtf8 = IsUtf8Label(declared) || !IsKnownEncoding(declared);
-    // Every byte has a character in our Windows-1252 table, so the parser gets valid UTF-8 and
-    // the tree holds nothing a save could not write back.
-    if (IsWindows1252Label(declared) || (readAsUtf8 && !IsValidUtf8(bytes))) {
-        const std::string text = Windows1252ToUtf8(WithoutUtf8Mark(bytes));
-        return ParseOrRecover(text, "UTF-8", kFeedOptions | XML_PARSE_IGNORE_ENC);
+    bool mayHoldC1 = false;
+    XmlDocPtr doc = ReadBytes(bytes, mayHoldC1);
+    if (doc && mayHoldC1) {
+        RestoreWindows1252Characters(doc.get());
     }
-    if (!IsUtf8Label(declared) && readAsUtf8) {
-        return ParseOrRecover(WithoutUtf8Mark(bytes), "UTF-8", kFeedOptions | XML_PARSE_IGNORE_ENC);
-    }
-    return ParseOrRecover(bytes, nullptr, kFeedOptions);
+    return doc;
 }
 
 } // namespace tamsik

@@ -136,10 +136,14 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
         if (byte < 0x80) {
             utf8.push_back(c);
         } else {
-            AppendUtf8(utf8, byte < 0xA0 ? kHighRow[byte - 0x80U] : char32_t{byte});
+            AppendUtf8(utf8, Windows1252Character(byte));
         }
     }
     return utf8;
+}
+
+char32_t Windows1252Character(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80U] : char32_t{byte};
 }
 
 } // namespace tamsik

@@ -21,6 +21,9 @@ std::string Utf8ToWindows1252(std::string_view utf8);
 // Every byte has a character, so this never loses anything.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// The character a byte stands for; the five undefined bytes stand for their C1 controls.
+char32_t Windows1252Character(unsigned char byte);
+
 // The first character of a UTF-8 text, for code that walks text a character at a time.
 struct Utf8Character {
     char32_t codePoint = U'\uFFFD'; // U+FFFD when the bytes are ill-formed

@@ -21,14 +21,40 @@ bool IsBlankText(const xmlNode* node) {
            TextView(node->content).find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+void IgnoreEntityDeclaration(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+}
+
+void IgnoreUnparsedEntityDeclaration(void*, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+}
+
+xmlEntity* NoDeclaredEntity(void*, const xmlChar*) {
+    return nullptr;
+}
+
 } // namespace
 
-XmlDocPtr ParseXml(std::string_view bytes) {
+XmlDocPtr ReadXml(std::string_view bytes, const char* encoding, int options, XmlEntityLookup entities) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return nullptr;
     }
-    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    return XmlDocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(),
+                                                                               &xmlFreeParserCtxt);
+    if (!context || context->sax == nullptr) {
+        return nullptr;
+    }
+    context->sax->entityDecl = IgnoreEntityDeclaration;
+    context->sax->unparsedEntityDecl = IgnoreUnparsedEntityDeclaration;
+    context->sax->getEntity = entities != nullptr ? entities : NoDeclaredEntity;
+    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                    encoding, options & ~XML_PARSE_NOENT));
+    if (doc && xmlDocGetRootElement(doc.get()) == nullptr) {
+        return nullptr;
+    }
+    return doc;
+}
+
+XmlDocPtr ParseXml(std::string_view bytes) {
+    return ReadXml(bytes, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 std::string SerializeXml(xmlDoc* doc, const char* encoding, bool indent) {

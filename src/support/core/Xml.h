@@ -19,8 +19,21 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDeleter>;
 using XmlNodePtr = std::unique_ptr<xmlNode, XmlDeleter>;
 using XmlCharPtr = std::unique_ptr<xmlChar, XmlDeleter>;
 
-// Parses a whole document without touching the network, without substituting entities and
-// without reading any DTD. Errors go to nobody: the caller reports a document that did not load.
+// Finds the entity a reference names, for readers that know entities of their own.
+using XmlEntityLookup = xmlEntity* (*)(void* context, const xmlChar* name);
+
+// Parses a whole document as every reader of the program does: without touching the network,
+// without reading any DTD, and with the entities the document declares ignored. Expanded, a few
+// hundred kilobytes of declarations can stand for gigabytes of text; ignored, a reference to
+// one is a reference to an undeclared entity, which makes the document ill-formed (a recovering
+// parse drops it). `encoding`, when given, overrides the one the document declares; `options`
+// are libxml2's XML_PARSE_ flags, XML_PARSE_NOENT never among them; `entities`, when given, is
+// asked for every reference but the five XML ones. Nothing when no document comes out. Errors
+// go to nobody: the caller reports a document that did not load.
+XmlDocPtr ReadXml(std::string_view bytes, const char* encoding, int options,
+                  XmlEntityLookup entities = nullptr);
+
+// ReadXml with the declared encoding and no recovery.
 XmlDocPtr ParseXml(std::string_view bytes);
 
 // The document as its bytes, in `encoding`, else in the encoding it declares (UTF-8 when it

@@ -8,19 +8,40 @@
 namespace tamsik {
 namespace {
 
+using namespace std::string_literals;
+
 std::string Rss(const std::string& declaration, const std::string& title) {
     return declaration + "<rss version=\"2.0\"><channel><title>" + title +
            "</title><item><title>i</title></item></channel></rss>";
 }
 
+// The item carries `url` as the address of its enclosure: text in an attribute.
+std::string RssWithEnclosure(const std::string& declaration, const std::string& title,
+                             const std::string& url) {
+    return declaration + "<rss version=\"2.0\"><channel><title>" + title + "</title><item><title>i</title>" +
+           "<enclosure url=\"" + url + "\" length=\"1\" type=\"audio/mpeg\"/></item></channel></rss>";
+}
+
 struct TextCase {
+    TextCase(const char* rowName, std::string feedBytes, std::string titleText, std::string url = {})
+        : name(rowName)
+        , bytes(std::move(feedBytes))
+        , title(std::move(titleText))
+        , enclosureUrl(std::move(url)) {}
+
     const char* name;
     std::string bytes;
-    std::string title; // UTF-8
+    std::string title;        // UTF-8
+    std::string enclosureUrl; // UTF-8, for the rows of RssWithEnclosure
 };
 
 void PrintTo(const TextCase& row, std::ostream* out) {
     *out << row.name;
+}
+
+std::string EnclosureUrl(const FeedDocument& feed) {
+    FeedEnclosure enclosure;
+    return feed.itemEnclosure(0, enclosure) ? enclosure.url : std::string();
 }
 
 class FeedText : public ::testing::TestWithParam<TextCase> {};
@@ -32,12 +53,14 @@ TEST_P(FeedText, ComesOutAsUtf8) {
     ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
     EXPECT_EQ(feed.title(), GetParam().title);
     ASSERT_EQ(feed.itemCount(), 1) << "the rest of the feed is read too";
+    EXPECT_EQ(EnclosureUrl(feed), GetParam().enclosureUrl);
 
     // What was read is what a save writes and a new load reads back.
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
     ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
     EXPECT_EQ(reloaded.title(), GetParam().title);
+    EXPECT_EQ(EnclosureUrl(reloaded), GetParam().enclosureUrl);
 }
 
 std::string Utf16LittleEndian(const std::string& ascii) {
@@ -65,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "日本"},
         TextCase{"Utf16WithMark",
                  Utf16LittleEndian(Rss("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "sixteen")), "sixteen"},
+        // libxml2 knows UTF-16 by its first bytes: nothing of ours reads them as ASCII.
+        TextCase{"Utf16WithoutMark",
+                 Utf16LittleEndian(Rss("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "caf\xE9")).substr(2),
+                 "café"},
         TextCase{"WrongUtf8DeclarationIsWindows1252",
                  Rss("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "R\xE9sum\xE9 \x80"), "Résumé €"},
         TextCase{"NoDeclarationAndNotUtf8", Rss("", "na\xEFve"), "naïve"},
@@ -80,7 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"MarkupWithNothingBetweenItsElements", Rss("", "<b>Un</b><i>deux</i>"), "Undeux"},
         TextCase{"HtmlEntitiesWithoutAnyDtd", Rss("", "&eacute;t&eacute;&nbsp;&mdash;&amp;&#233;"),
                  "été\u00A0—&é"},
-        TextCase{"NumericReferences", Rss("", "&#x20AC;&#8364;"), "€€"}),
+        TextCase{"NumericReferences", Rss("", "&#x20AC;&#8364;"), "€€"},
+        // U+0080 to U+009F in feeds are Windows-1252 punctuation under a wrong label.
+        TextCase{"C1ControlsInUtf8AreWindows1252",
+                 RssWithEnclosure("<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                  "It\xC2\x92s \xC2\x93q\xC2\x94 \xC2\x80", "http://x.example/\xC2\x96.mp3"),
+                 "It’s “q” €", "http://x.example/–.mp3"},
+        TextCase{"C1ReferencesAreWindows1252",
+                 RssWithEnclosure("", "It&#146;s &#x93;q&#x94; &#0128;", "http://x.example/&#150;&#x9C;.mp3"),
+                 "It’s “q” €", "http://x.example/–œ.mp3"},
+        TextCase{"C1ControlsInCdata", Rss("", "<![CDATA[It\xC2\x92s \xC2\x85]]>"), "It’s …"},
+        TextCase{"Iso8859_15WithWindows1252Punctuation",
+                 Rss("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>", "It\x92s \xA4"), "It’s €"},
+        TextCase{"CharactersWindows1252LeavesUndefinedStay",
+                 Rss("", "\xC2\x81\xC2\x8D&#x8F;&#144;&#157; \xC2\x80"), "\u0081\u008D\u008F\u0090\u009D €"},
+        TextCase{"OneIllFormedSequenceInUtf8",
+                 Rss("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Caf\xC3\xA9 \xE2\x80x"), "Café \uFFFDx"},
+        TextCase{"OneIllFormedByteWithoutDeclaration", Rss("", "\xFF na\xC3\xAFve"), "\uFFFD naïve"},
+        TextCase{"Nul", Rss("", "a\0b"s), "ab"}),
     [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BareAmpersand",
                  "<rss version=\"2.0\"><channel><title>Tom & Jerry</title><item><title>i</title>"
                  "</item></channel></rss>",
-                 "Tom  Jerry"},
+                 "Tom & Jerry"},
         TextCase{"GarbageAfterTheRoot", Rss("", "ok") + "\n<p>trailing</p>junk", "ok"},
         TextCase{"UnclosedTag",
                  "<rss version=\"2.0\"><channel><title>open</title><item><title>i</title><description><b>bold"
