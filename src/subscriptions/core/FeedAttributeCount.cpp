@@ -1,5 +1,6 @@
 #include "subscriptions/core/FeedAttributeCount.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "support/core/TextScanner.h"
@@ -58,12 +59,33 @@ std::size_t EndOfPassedOver(std::string_view bytes, std::size_t at) {
     return at + 1;
 }
 
-} // namespace
+bool IsStartTag(std::string_view bytes, std::size_t angle) {
+    const std::size_t after = angle + 1;
+    return after < bytes.size() && (IsWordByte(bytes[after]) || bytes[after] == '_' || bytes[after] == ':');
+}
 
-bool HasElementWithMoreAttributesThan(std::string_view bytes, std::size_t most) {
-    const std::size_t longestHarmless = most * kShortestAttribute;
-    std::size_t at = bytes.find('<');
-    while (at != std::string_view::npos) {
+// The attributes of the start tag at `angle`, counted up to `most` + 1.
+std::size_t AttributesOfTagAt(std::string_view bytes, std::size_t angle, std::size_t most) {
+    std::size_t name = angle + 1;
+    while (name < bytes.size() && !IsBlank(bytes[name]) && bytes[name] != '>' && bytes[name] != '/') {
+        ++name;
+    }
+    return CountAttributes(bytes.substr(name), most);
+}
+
+// The last "<" in [from, to), else npos.
+std::size_t LastAngleBracket(std::string_view bytes, std::size_t from, std::size_t to) {
+    for (std::size_t at = to; at > from; --at) {
+        if (bytes[at - 1] == '<') {
+            return at - 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Every tag looked at, comments, CDATA sections and processing instructions passed over.
+bool HasTagWithMoreAttributesThan(std::string_view bytes, std::size_t most) {
+    for (std::size_t at = bytes.find('<'); at != std::string_view::npos;) {
         const std::size_t after = EndOfPassedOver(bytes, at);
         if (after != at + 1) {
             at = bytes.find('<', after);
@@ -71,17 +93,30 @@ bool HasElementWithMoreAttributesThan(std::string_view bytes, std::size_t most) 
         }
         // No "<" may stand inside a tag, so a tag lies before the next one.
         const std::size_t next = bytes.find('<', after);
-        const std::size_t reach = (next == std::string_view::npos ? bytes.size() : next) - after;
-        const bool startTag =
-            after < bytes.size() && (IsWordByte(bytes[after]) || bytes[after] == '_' || bytes[after] == ':');
-        if (reach > longestHarmless && startTag) {
-            std::size_t name = after;
-            while (name < bytes.size() && !IsBlank(bytes[name]) && bytes[name] != '>' && bytes[name] != '/') {
-                ++name;
-            }
-            if (CountAttributes(bytes.substr(name, after + reach - name), most) > most) {
-                return true;
-            }
+        if (IsStartTag(bytes, at) && AttributesOfTagAt(bytes.substr(0, next), at, most) > most) {
+            return true;
+        }
+        at = next;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasElementWithMoreAttributesThan(std::string_view bytes, std::size_t most) {
+    // Looking for them first takes a glance at one byte in thousands: from a "<", the last "<"
+    // within reach is where to look next, as no tag before it can be that long.
+    const std::size_t longestHarmless = most * kShortestAttribute;
+    for (std::size_t at = bytes.find('<'); at != std::string_view::npos;) {
+        const std::size_t reach = std::min(bytes.size(), at + 1 + longestHarmless);
+        if (const std::size_t last = LastAngleBracket(bytes, at + 1, reach); last != std::string_view::npos) {
+            at = last;
+            continue;
+        }
+        const std::size_t next = bytes.find('<', reach);
+        if (IsStartTag(bytes, at) && AttributesOfTagAt(bytes.substr(0, next), at, most) > most) {
+            // It may be text that only looks like a tag, inside a comment or a CDATA section.
+            return HasTagWithMoreAttributesThan(bytes, most);
         }
         at = next;
     }

@@ -11,8 +11,9 @@ namespace tamsik {
 inline constexpr std::size_t kMostFeedAttributes = 1000;
 
 // Whether a start tag among the bytes of an XML document carries more than `most` attributes;
-// comments, CDATA sections, processing instructions and declarations are passed over. Reads the
-// bytes once, looking closely only at the tags that are long enough to hold that many.
+// comments, CDATA sections, processing instructions and declarations are passed over. Looks
+// closely only at the tags long enough to hold that many, found by a glance at one byte in
+// thousands.
 bool HasElementWithMoreAttributesThan(std::string_view bytes, std::size_t most);
 
 } // namespace tamsik
