@@ -315,7 +315,7 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std:
                                    std::string_view passwordKeyPrefix) {
     std::error_code ignored;
     if (!std::filesystem::exists(paramsFile, ignored) &&
-        !WriteWholeFile(paramsFile, BuiltInParamsDocument(defaultSoundPath))) {
+        !WriteWholeFileForOwner(paramsFile, BuiltInParamsDocument(defaultSoundPath))) {
         return std::nullopt;
     }
     const std::optional<std::string> bytes = ReadWholeFile(paramsFile);
@@ -385,7 +385,7 @@ bool SaveParams(const std::filesystem::path& paramsFile, const Settings& setting
     SetAttribute(ChildElementCreated(newItems, kSoundElement), kSoundPathAttribute, settings.soundPath);
 
     const std::string saved = SerializeXml(doc.get());
-    return !saved.empty() && WriteWholeFile(paramsFile, saved);
+    return !saved.empty() && WriteWholeFileForOwner(paramsFile, saved);
 }
 
 std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,

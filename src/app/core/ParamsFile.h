@@ -27,7 +27,8 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std:
 // Writes `settings` into the params.xml on disk, keeping whatever else the file holds and
 // creating the elements and attributes it lacks; the mail password is enciphered under
 // `MailPasswordKey(passwordKeyPrefix)`. False, with the file untouched, when the file cannot be
-// read or parsed as a settings file or the new file cannot be written.
+// read or parsed as a settings file or the new file cannot be written. The file, created or
+// rewritten, is readable by its owner alone: it holds the enciphered password.
 [[nodiscard]] bool SaveParams(const std::filesystem::path& paramsFile, const Settings& settings,
                               std::string_view passwordKeyPrefix);
 

@@ -6,11 +6,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "support/ui/OwnerOnlyFile.h"
+
 namespace tamsik {
 namespace {
 
+// The directories above it get the user's usual mode; the one asked for is its owner's alone.
 bool MakeDirectory(const QString& path, QString* error) {
-    if (QDir().mkpath(path)) {
+    const QString clean = QDir::cleanPath(path);
+    if (!QFileInfo(clean).isDir() && QDir().mkpath(QFileInfo(clean).absolutePath())) {
+        QDir().mkdir(clean, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Made here or by another start meanwhile: either will do.
+    if (QFileInfo(clean).isDir()) {
         return true;
     }
     *error = QStringLiteral("Impossible de créer le répertoire %1").arg(QDir::toNativeSeparators(path));
@@ -20,8 +28,8 @@ bool MakeDirectory(const QString& path, QString* error) {
 bool CopyWhole(const QString& resource, const QString& target, QString* error) {
     QFile source(resource);
     QSaveFile copy(target);
-    if (source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-        copy.write(source.readAll()) >= 0 && copy.commit()) {
+    if (source.open(QIODevice::ReadOnly) && OpenForOwnerOnly(copy) && copy.write(source.readAll()) >= 0 &&
+        copy.commit()) {
         return true;
     }
     *error = QStringLiteral("Impossible d'écrire le fichier %1 : %2")

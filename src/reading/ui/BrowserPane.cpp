@@ -123,7 +123,7 @@ void BrowserPane::ShowHomePage() {
 
 void BrowserPane::ShowPage(const std::string& text) {
     const QUrl file = QUrl::fromLocalFile(ToQString(pagePath()));
-    if (WriteWholeFile(pagePath(), text)) {
+    if (WriteWholeFileForOwner(pagePath(), text)) {
         m_page->loadOwnPage(file);
     } else {
         // A full disk or a locked file costs the reader nothing: the page is the same.

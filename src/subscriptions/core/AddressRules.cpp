@@ -81,6 +81,9 @@ DownloadOutcome DownloadOutcomeFor(std::int32_t downloadStatus) {
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kNotFoundTitle), std::string(kFileNotFoundOnServer),
                                MessageIcon::Warning}};
+    case download_status::kHeaderTooLarge:
+        return {DownloadAction::ShowMessage,
+                OpeningMessage{std::string(kErrorTitle), std::string(kHeaderTooLarge), MessageIcon::Warning}};
     default:
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kApplicationTitle),

@@ -33,6 +33,8 @@ inline constexpr std::string_view kRefusedFeed = "Impossible d'ouvrir le flux sp
 inline constexpr std::string_view kHostNotFound =
     "L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur";
 inline constexpr std::string_view kFileNotFoundOnServer = "Le fichier n'a pas été trouvé sur le serveur";
+inline constexpr std::string_view kHeaderTooLarge =
+    "Les en-têtes de la réponse du serveur dépassent la taille autorisée";
 // Followed by the download status in decimal.
 inline constexpr std::string_view kUnhandledStatus = "Cas non géré actuellement : ";
 inline constexpr std::string_view kCannotFindFile = "Impossible de trouver le fichier";

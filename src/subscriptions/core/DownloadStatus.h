@@ -41,6 +41,9 @@ inline constexpr std::int32_t kTargetNotWritable = 25;
 inline constexpr std::int32_t kUnsupportedAddress = 26;
 // Any other failure of the network layer (a malformed answer, a body that cannot be decoded).
 inline constexpr std::int32_t kNetworkError = 27;
+// The header fields of the answer went past their limit (kMaxHeaderBytes in
+// subscriptions/core/HttpAnswerReader.h): a broken or hostile server.
+inline constexpr std::int32_t kHeaderTooLarge = 28;
 
 } // namespace download_status
 } // namespace tamsik

@@ -6,14 +6,12 @@
 #include <string_view>
 #include <utility>
 
-#include <QAuthenticator>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
-#include <QUrl>
 
 #include "subscriptions/core/DownloadStatus.h"
+#include "subscriptions/core/HttpAnswerHead.h"
 #include "subscriptions/core/UpdateSchedule.h"
+#include "support/ui/OwnerOnlyFile.h"
 
 namespace tamsik {
 namespace {
@@ -22,12 +20,6 @@ namespace status = download_status;
 
 constexpr char kUserAgent[] = "Tamsik/3.1";
 constexpr int kMaxRedirects = 10;
-// What Qt may hold of a body that this side has not read yet. Without a bound its network
-// thread reads as fast as the server sends, and an endless body over a fast link fills the
-// memory long before the handlers here have counted the size limit. The bound also keeps each
-// piece of a gzip body small once inflated: Qt inflates all it has read at once, and a KiB of a
-// gzip bomb inflates to a MiB.
-constexpr qint64 kReadBufferBytes = qint64{4} * 1024;
 
 bool IsWebAddress(const QUrl& url) {
     const QString scheme = url.scheme();
@@ -35,9 +27,22 @@ bool IsWebAddress(const QUrl& url) {
            !url.host().isEmpty();
 }
 
-// 0 until the server's status line has arrived.
-int HttpStatus(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+bool IsRedirect(int code) {
+    return code == 301 || code == 302 || code == 303 || code == 305 || code == 307 || code == 308;
+}
+
+bool IsOnHost(const QUrl& url, const QString& host) {
+    return QString::compare(url.host(), host, Qt::CaseInsensitive) == 0;
+}
+
+// Basic is the one scheme answered. A field may offer several, separated by commas.
+bool OffersBasic(const HttpAnswerHead& head) {
+    return std::ranges::any_of(head.values("WWW-Authenticate"), [](const std::string& challenges) {
+        const QList<QByteArray> items = QByteArray::fromStdString(challenges).split(',');
+        return std::ranges::any_of(items, [](const QByteArray& item) {
+            return item.trimmed().split(' ').first().toLower() == "basic";
+        });
+    });
 }
 
 // A header value is text on one line; anything else would end the header and start another one.
@@ -48,9 +53,10 @@ bool IsHeaderValue(const QString& text) {
     });
 }
 
-void SetValidatorHeader(QNetworkRequest& request, const char* name, const QString& validator) {
+void AddValidatorField(QList<std::pair<QByteArray, QByteArray>>& fields, const char* name,
+                       const QString& validator) {
     if (IsHeaderValue(validator)) {
-        request.setRawHeader(name, validator.toLatin1());
+        fields.append({name, validator.toLatin1()});
     }
 }
 
@@ -61,37 +67,25 @@ std::int32_t StatusOfHttpFailure(int code) {
     return code;
 }
 
-std::int32_t StatusOfNetworkError(const QNetworkReply& reply) {
-    switch (reply.error()) {
-    case QNetworkReply::HostNotFoundError:
+std::int32_t StatusOfEnd(HttpGet::End end) {
+    switch (end) {
+    case HttpGet::End::Complete:
+        return status::kComplete;
+    case HttpGet::End::HostNotFound:
         return status::kHostNotFound;
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return status::kCredentialsNeeded;
-    case QNetworkReply::TooManyRedirectsError:
-        return status::kTooManyRedirects;
-    case QNetworkReply::InsecureRedirectError:
-    // The address given to `download` is known to be http or https, so an unknown protocol can
-    // only come from a redirect.
-    case QNetworkReply::ProtocolUnknownError:
-        return status::kRedirectRefused;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return status::kTimedOut;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
+    case HttpGet::End::ConnectionFailed:
         return status::kConnectionFailed;
-    default:
+    case HttpGet::End::HeadTooLarge:
+        return status::kHeaderTooLarge;
+    case HttpGet::End::Malformed:
         break;
     }
-    const int code = HttpStatus(reply);
-    return code >= 400 ? StatusOfHttpFailure(code) : status::kNetworkError;
+    return status::kNetworkError;
+}
+
+// Header values are read as Latin-1, byte for byte.
+QString Latin1(const std::optional<std::string>& value) {
+    return value ? QString::fromLatin1(value->data(), static_cast<qsizetype>(value->size())) : QString();
 }
 
 } // namespace
@@ -109,7 +103,6 @@ Downloader::Downloader(QObject* parent)
         m_busy = false;
         emit downloadComplete(m_status);
     });
-    connect(&m_manager, &QNetworkAccessManager::authenticationRequired, this, &Downloader::answerChallenge);
 }
 
 Downloader::~Downloader() {
@@ -135,44 +128,26 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
     // Opened before anything is fetched: a target that cannot be written fails at once, and the
     // body goes to disk as it arrives.
     m_file = std::make_unique<QSaveFile>(targetFile);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    if (!OpenForOwnerOnly(*m_file)) {
         finish(status::kTargetNotWritable);
         return;
     }
-    // Credentials that a server accepted in an earlier download must not be sent again unasked.
-    m_manager.clearAccessCache();
+    m_fields = {{"User-Agent", kUserAgent}};
+    AddValidatorField(m_fields, "If-None-Match", validators.entityTag);
+    AddValidatorField(m_fields, "If-Modified-Since", validators.lastModified);
     m_host = address.host();
     m_userName = userName;
     m_password = password;
-    m_challenges = 0;
+    m_authorization.clear();
+    m_redirects = 0;
     m_received = 0;
-
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    // Qt follows only http and https redirects, and this policy also refuses https to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    SetValidatorHeader(request, "If-None-Match", validators.entityTag);
-    SetValidatorHeader(request, "If-Modified-Since", validators.lastModified);
-    // The size limit counts the decoded bytes, so it already stops a small gzip body that
-    // inflates to gigabytes. Qt's own check of the compression ratio, from 10 MiB decoded on,
-    // would end such a reply without ever reporting it finished, and the download would then
-    // wait for its stall time-out instead of ending at the limit.
-    request.setDecompressedSafetyCheckThreshold(-1);
-    m_reply = m_manager.get(request);
-    m_reply->setReadBufferSize(kReadBufferBytes);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaDataChanged);
-    connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::onProgress);
-    connect(m_reply, &QNetworkReply::redirected, this, [this] { m_stallTimer.start(); });
-    connect(m_reply, &QNetworkReply::encrypted, this, [this] { m_stallTimer.start(); });
-    connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
     m_stallTimer.start(m_limits.stall);
     m_deadlineTimer.start(m_limits.deadline);
+    startGet(address);
 }
 
 void Downloader::cancel() {
-    dropReply();
+    dropGet();
     m_stallTimer.stop();
     m_deadlineTimer.stop();
     m_completionTimer.stop();
@@ -180,58 +155,36 @@ void Downloader::cancel() {
     m_busy = false;
 }
 
-void Downloader::answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator) {
-    if (reply != m_reply) {
-        return;
+void Downloader::startGet(const QUrl& address) {
+    QList<std::pair<QByteArray, QByteArray>> fields = m_fields;
+    // Credentials go to the host the user named, never to one a redirect led to.
+    if (!m_authorization.isEmpty() && IsOnHost(address, m_host)) {
+        fields.append({"Authorization", m_authorization});
     }
-    m_stallTimer.start();
-    ++m_challenges;
-    // A challenge left unanswered ends the download with 401. A second one means the server
-    // refused what it was given. The credentials are for the host the user named, never for one
-    // a redirect led to.
-    if (m_challenges > 1 || m_userName.isEmpty() || m_password.isEmpty() ||
-        QString::compare(reply->url().host(), m_host, Qt::CaseInsensitive) != 0) {
-        return;
-    }
-    authenticator->setUser(m_userName);
-    authenticator->setPassword(m_password);
+    m_get = new HttpGet(address, std::move(fields), this);
+    connect(m_get, &HttpGet::progressed, this, [this] { m_stallTimer.start(); });
+    connect(m_get, &HttpGet::headArrived, this, &Downloader::onHead);
+    connect(m_get, &HttpGet::bodyArrived, this, &Downloader::onBody);
+    connect(m_get, &HttpGet::ended, this, &Downloader::onEnded);
+    m_get->start();
 }
 
-void Downloader::onMetaDataChanged() {
-    m_stallTimer.start();
-    acceptsBody();
-}
-
-void Downloader::onReadyRead() {
-    m_stallTimer.start();
-    if (acceptsBody()) {
-        writeBody();
-    } else if (m_reply != nullptr) {
-        // The body of an answer that is not the file is dropped as it comes.
-        m_reply->readAll();
+// Only the answer that is the file has its body read: any other ends the download at its head.
+void Downloader::onHead() {
+    const HttpAnswerHead& head = m_get->head();
+    const int code = head.status;
+    if (IsRedirect(code)) {
+        if (const std::optional<std::string> location = head.field("Location")) {
+            follow(*location);
+            return;
+        }
     }
-}
-
-void Downloader::onProgress(qint64 received, qint64 total) {
-    m_stallTimer.start();
-    const int code = HttpStatus(*m_reply);
-    if (total <= 0 || code < 200 || code >= 300) {
+    if (code == 401 && answerChallenge(head)) {
         return;
     }
-    const double progress =
-        std::clamp(100.0 * static_cast<double>(received) / static_cast<double>(total), 0.0, 100.0);
-    emit downloadProgress(progress, received, total);
-}
-
-void Downloader::onFinished() {
-    const int code = HttpStatus(*m_reply);
-    readRetryAfter(code);
-    if (m_reply->error() != QNetworkReply::NoError) {
-        finish(StatusOfNetworkError(*m_reply));
-        return;
-    }
+    readRetryAfter(head);
     if (code == status::kNotModified) {
-        readValidators();
+        readValidators(head);
         finish(status::kNotModified);
         return;
     }
@@ -239,70 +192,99 @@ void Downloader::onFinished() {
         finish(code >= 300 ? StatusOfHttpFailure(code) : status::kNetworkError);
         return;
     }
-    if (!acceptsBody() || !writeBody()) {
+    const std::optional<std::int64_t> length = m_get->bodyLength();
+    if (length && *length > m_limits.maxBytes) {
+        finish(status::kTooLarge);
+    }
+}
+
+// The size limit counts the decoded bytes, so it also stops a small gzip body that inflates to
+// gigabytes.
+void Downloader::onBody(const QByteArray& bytes) {
+    m_received += bytes.size();
+    if (m_received > m_limits.maxBytes) {
+        finish(status::kTooLarge);
+        return;
+    }
+    if (m_file->write(bytes) != bytes.size()) {
+        finish(status::kTargetNotWritable);
+        return;
+    }
+    const std::optional<std::int64_t> total = m_get->bodyLength();
+    if (total && *total > 0) {
+        const double progress =
+            std::clamp(100.0 * static_cast<double>(m_received) / static_cast<double>(*total), 0.0, 100.0);
+        emit downloadProgress(progress, m_received, *total);
+    }
+}
+
+void Downloader::onEnded(HttpGet::End end) {
+    if (end != HttpGet::End::Complete) {
+        finish(StatusOfEnd(end));
         return;
     }
     if (!m_file->commit()) {
         finish(status::kTargetNotWritable);
         return;
     }
-    readValidators();
+    readValidators(m_get->head());
     finish(status::kComplete);
 }
 
-// A server that is overloaded (503) or rations its clients (429) may say when to come back.
-void Downloader::readRetryAfter(int httpStatus) {
-    if (httpStatus != 429 && httpStatus != 503) {
+// Only http and https are followed, and never from https to http.
+void Downloader::follow(const std::string& location) {
+    const QUrl from = m_get->url();
+    const QUrl next = from.resolved(QUrl(
+        QString::fromUtf8(location.data(), static_cast<qsizetype>(location.size())), QUrl::TolerantMode));
+    if (m_redirects == kMaxRedirects) {
+        finish(status::kTooManyRedirects);
         return;
     }
-    const QByteArray value = m_reply->rawHeader("Retry-After");
-    if (value.isEmpty()) {
+    if (!IsWebAddress(next) ||
+        (from.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
+        finish(status::kRedirectRefused);
+        return;
+    }
+    ++m_redirects;
+    dropGet();
+    startGet(next);
+}
+
+// A challenge left unanswered ends the download with 401. A challenge after the credentials
+// were sent means the server refused them.
+bool Downloader::answerChallenge(const HttpAnswerHead& head) {
+    const QUrl address = m_get->url();
+    if (!m_authorization.isEmpty() || m_userName.isEmpty() || m_password.isEmpty() ||
+        !IsOnHost(address, m_host) || !OffersBasic(head)) {
+        return false;
+    }
+    m_authorization = "Basic " + (m_userName + ':' + m_password).toUtf8().toBase64();
+    dropGet();
+    startGet(address);
+    return true;
+}
+
+// A server that is overloaded (503) or rations its clients (429) may say when to come back.
+void Downloader::readRetryAfter(const HttpAnswerHead& head) {
+    if (head.status != 429 && head.status != 503) {
+        return;
+    }
+    const std::optional<std::string> value = head.field("Retry-After");
+    if (!value || value->empty()) {
         return;
     }
     const auto received = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    m_answer.retryAfter = RetryAfterUntil(
-        std::string_view(value.constData(), static_cast<std::size_t>(value.size())), received);
+    m_answer.retryAfter = RetryAfterUntil(*value, received);
 }
 
 // Kept byte for byte, to be sent back the same way.
-void Downloader::readValidators() {
-    m_answer.validators.entityTag = QString::fromLatin1(m_reply->rawHeader("ETag"));
-    m_answer.validators.lastModified = QString::fromLatin1(m_reply->rawHeader("Last-Modified"));
-}
-
-// True when the answer is the file itself, which the status tells before any of the body is
-// read. An announced length over the limit ends the download here. The answers that are not the
-// file (error pages, redirects) are left to end on their own: Qt reports their status once more
-// when they finish, and aborting them earlier only makes it complain.
-bool Downloader::acceptsBody() {
-    const int code = HttpStatus(*m_reply);
-    if (code < 200 || code >= 300) {
-        return false;
-    }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_limits.maxBytes) {
-        finish(status::kTooLarge);
-        return false;
-    }
-    return true;
-}
-
-bool Downloader::writeBody() {
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
-    if (m_received > m_limits.maxBytes) {
-        finish(status::kTooLarge);
-        return false;
-    }
-    if (m_file->write(chunk) != chunk.size()) {
-        finish(status::kTargetNotWritable);
-        return false;
-    }
-    return true;
+void Downloader::readValidators(const HttpAnswerHead& head) {
+    m_answer.validators.entityTag = Latin1(head.field("ETag"));
+    m_answer.validators.lastModified = Latin1(head.field("Last-Modified"));
 }
 
 void Downloader::finish(std::int32_t result) {
-    dropReply();
+    dropGet();
     m_stallTimer.stop();
     m_deadlineTimer.stop();
     // A file that was not committed takes its temporary file with it.
@@ -311,14 +293,15 @@ void Downloader::finish(std::int32_t result) {
     m_completionTimer.start();
 }
 
-void Downloader::dropReply() {
-    if (m_reply == nullptr) {
+// The connection closes here and now; the object goes once the signal it may be emitting returns.
+void Downloader::dropGet() {
+    if (m_get == nullptr) {
         return;
     }
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    HttpGet* running = std::exchange(m_get, nullptr);
+    running->disconnect(this);
+    running->abort();
+    running->deleteLater();
 }
 
 } // namespace tamsik

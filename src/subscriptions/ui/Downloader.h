@@ -1,17 +1,21 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
-class QAuthenticator;
-class QNetworkReply;
+#include "subscriptions/ui/HttpGet.h"
+
 class QSaveFile;
 
 namespace tamsik {
@@ -49,8 +53,9 @@ struct DownloadAnswer {
 // Fetches one http or https address into a local file, in the background on the event loop, and
 // reports the outcome with one `downloadComplete` (values in subscriptions/core/DownloadStatus.h).
 // The target file is replaced only by a body received in full; any failure or cancel leaves it
-// as it was. Owns its network manager, the running reply and the file being written; one download
-// runs at a time, and starting another one drops the running one.
+// as it was, and closes the connection at once. The file is its owner's alone. Owns the running
+// request and the file being written; one download runs at a time, and starting another one
+// drops the running one.
 class Downloader : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +64,7 @@ public:
 
     // Starts fetching `url` into `targetFile` (a full path) and returns at once. `option` has no
     // meaning; callers pass 0. A user name and a password, when both are given, answer the
-    // server's request for credentials, and only from the host of `url`. A download still
+    // server's request for Basic credentials, and only from the host of `url`. A download still
     // running is cancelled first, without its `downloadComplete`.
     // No validators are sent: the server answers with the whole file.
     void download(const QString& url, int option, const QString& targetFile, const QString& userName,
@@ -90,30 +95,32 @@ signals:
     void downloadComplete(int status);
 
 private:
-    void answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator);
-    void onMetaDataChanged();
-    void onReadyRead();
-    void onProgress(qint64 received, qint64 total);
-    void onFinished();
-    void readRetryAfter(int httpStatus);
-    void readValidators();
-    bool acceptsBody();
-    bool writeBody();
+    void startGet(const QUrl& address);
+    void onHead();
+    void onBody(const QByteArray& bytes);
+    void onEnded(HttpGet::End end);
+    void follow(const std::string& location);
+    bool answerChallenge(const HttpAnswerHead& head);
+    void readRetryAfter(const HttpAnswerHead& head);
+    void readValidators(const HttpAnswerHead& head);
     void finish(std::int32_t status);
-    void dropReply();
+    void dropGet();
 
-    QNetworkAccessManager m_manager;
     DownloadLimits m_limits;
     DownloadAnswer m_answer;
     QTimer m_stallTimer;
     QTimer m_deadlineTimer;
     QTimer m_completionTimer;
-    QNetworkReply* m_reply = nullptr;
+    HttpGet* m_get = nullptr;
     std::unique_ptr<QSaveFile> m_file;
+    // Sent with every request of the download, redirects included.
+    QList<std::pair<QByteArray, QByteArray>> m_fields;
     QString m_host;
     QString m_userName;
     QString m_password;
-    int m_challenges = 0;
+    // Once a challenge was answered: sent to m_host from then on.
+    QByteArray m_authorization;
+    int m_redirects = 0;
     std::int64_t m_received = 0;
     std::int32_t m_status = 0;
     bool m_busy = false;

@@ -41,6 +41,7 @@
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/OwnerOnlyFile.h"
 
 namespace tamsik {
 namespace {
@@ -59,7 +60,7 @@ bool CopyOver(const QString& source, const QString& target) {
         return false;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!OpenForOwnerOnly(out)) {
         return false;
     }
     for (QByteArray chunk = in.read(kCopyChunk); !chunk.isEmpty(); chunk = in.read(kCopyChunk)) {

@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {DownloadAction::ShowMessage,
                      OpeningMessage{"Erreur 404", "Le fichier n'a pas été trouvé sur le serveur",
                                     MessageIcon::Warning, false}}},
+        DownloadRow{
+            download_status::kHeaderTooLarge,
+            {DownloadAction::ShowMessage,
+             OpeningMessage{"Erreur", "Les en-têtes de la réponse du serveur dépassent la taille autorisée",
+                            MessageIcon::Warning, false}}},
         DownloadRow{403, {DownloadAction::ShowMessage, Unhandled("403")}},
         DownloadRow{500, {DownloadAction::ShowMessage, Unhandled("500")}},
         DownloadRow{201, {DownloadAction::ShowMessage, Unhandled("201")}},

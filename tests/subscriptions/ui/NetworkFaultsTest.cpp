@@ -61,6 +61,8 @@ constexpr DownloadLimits kFaultLimits{.stall = 2000ms, .deadline = 3500ms};
 constexpr std::int64_t kSizeLimit = kFaultLimits.maxBytes;
 // How long past its deadline a download may take to report, on a loaded machine.
 constexpr int kReportBound = static_cast<int>(kFaultLimits.deadline.count()) + 5000;
+// How soon after a download ends its server must see the connection closed.
+constexpr int kClosedWithin = 1000;
 
 const QByteArray kOldTarget = "<rss>ancien contenu</rss>";
 const QString kUser = QStringLiteral("lecteur");
@@ -227,6 +229,14 @@ struct FaultCase {
     std::size_t updaterRequests = 0;
 };
 
+// A server that goes on sending, or holding its connection open, and how the download ends:
+// with `status`, or cancelled once the body has begun to come.
+struct ClosingCase {
+    FaultServer* server = nullptr;
+    int status = 0;
+    bool cancel = false;
+};
+
 // What the user is told when opening an address from the box meets a fault, and how many times
 // the login dialog opened on the way.
 struct OpeningCase {
@@ -240,6 +250,7 @@ struct OpeningCase {
 } // namespace
 
 Q_DECLARE_METATYPE(FaultCase)
+Q_DECLARE_METATYPE(ClosingCase)
 Q_DECLARE_METATYPE(OpeningCase)
 
 // Servers that misbehave, each on 127.0.0.1: the download reports its own status within its
@@ -271,6 +282,10 @@ private slots:
         m_drip = std::make_unique<FaultServer>(FaultServer::Drip(1s));
         m_reset = std::make_unique<FaultServer>(FaultServer::ResetMidBody(64 * 1024, 16 * 1024));
         m_short = std::make_unique<FaultServer>(FaultServer::ShortBody(1000, 100));
+        m_endlessLine = std::make_unique<FaultServer>(FaultServer::EndlessHeaderLine());
+        m_endlessLines = std::make_unique<FaultServer>(FaultServer::EndlessHeaderLines());
+        m_endlessBody = std::make_unique<FaultServer>(FaultServer::EndlessBody());
+        m_stallMidBody = std::make_unique<FaultServer>(FaultServer::StallMidBody(64 * 1024, 1000));
         m_tlsFeed = std::make_unique<FaultServer>(
             FaultServer::Answer("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
                                 QByteArray::number(feed.size()) + "\r\n\r\n" + feed),
@@ -280,7 +295,8 @@ private slots:
                                                               "\r\nContent-Length: 0\r\n\r\n"),
                                           m_certificate, m_key);
         for (const FaultServer* server : {m_silent.get(), m_drip.get(), m_reset.get(), m_short.get(),
-                                          m_tlsFeed.get(), m_tlsToHttp.get()}) {
+                                          m_endlessLine.get(), m_endlessLines.get(), m_endlessBody.get(),
+                                          m_stallMidBody.get(), m_tlsFeed.get(), m_tlsToHttp.get()}) {
             QVERIFY(server->isListening());
         }
     }
@@ -369,6 +385,52 @@ private slots:
         }
     }
 
+    void eachEndClosesTheConnectionAtOnce_data() {
+        QTest::addColumn<ClosingCase>("closing");
+        QTest::newRow("a head line that never ends")
+            << ClosingCase{.server = m_endlessLine.get(), .status = status::kHeaderTooLarge};
+        QTest::newRow("head lines that never stop")
+            << ClosingCase{.server = m_endlessLines.get(), .status = status::kHeaderTooLarge};
+        QTest::newRow("a body that stops coming, at the time-out")
+            << ClosingCase{.server = m_stallMidBody.get(), .status = status::kTimedOut};
+        QTest::newRow("an endless body, at the size limit")
+            << ClosingCase{.server = m_endlessBody.get(), .status = status::kTooLarge};
+        QTest::newRow("a cancel in the middle of the body")
+            << ClosingCase{.server = m_stallMidBody.get(), .cancel = true};
+    }
+
+    // A connection left open after its download ended would go on filling the memory, or hold the
+    // server's, for as long as the server likes.
+    void eachEndClosesTheConnectionAtOnce() {
+        QFETCH(ClosingCase, closing);
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        Downloader downloader;
+        downloader.setLimits(kFaultLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        QSignalSpy progress(&downloader, &Downloader::downloadProgress);
+        QSignalSpy closed(closing.server, &FaultServer::clientClosed);
+        const int closedBefore = closing.server->closedByClient();
+
+        downloader.download(closing.server->url(QStringLiteral("/feed.xml")), 0,
+                            directory.filePath(QStringLiteral("feed.xml")), QString(), QString());
+        if (closing.cancel) {
+            QVERIFY(progress.wait(kReportBound));
+            downloader.cancel();
+        } else {
+            QVERIFY(completed.wait(kReportBound));
+            QCOMPARE(completed.first().first().toInt(), closing.status);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(!closed.isEmpty() || closed.wait(kClosedWithin), "the server still holds the connection");
+        qInfo("%s: the server saw the connection closed %lld ms after the end", QTest::currentDataTag(),
+              clock.elapsed());
+
+        QCOMPARE(closing.server->closedByClient() - closedBefore, 1);
+        QCOMPARE(completed.count(), closing.cancel ? 0 : 1);
+    }
+
     void openingAnAddressThatMeetsAFaultTellsTheUser_data() {
         QTest::addColumn<OpeningCase>("opening");
         QTest::newRow("a server that accepts and never answers")
@@ -376,6 +438,12 @@ private slots:
                            .boxes = {{QStringLiteral("Tamsik"),
                                       QStringLiteral("Cas non géré actuellement : %1").arg(status::kTimedOut),
                                       QMessageBox::NoIcon}}};
+        QTest::newRow("a head that never ends")
+            << OpeningCase{.url = m_endlessLine->url(QStringLiteral("/feed.xml")),
+                           .boxes = {{QStringLiteral("Erreur"),
+                                      QStringLiteral("Les en-têtes de la réponse du serveur dépassent la "
+                                                     "taille autorisée"),
+                                      QMessageBox::Warning}}};
         QTest::newRow("a 401 whatever the credentials asks again until the user cancels")
             << OpeningCase{.url = m_http->url("/always-401"), .logins = 3, .downloads = 3};
         QTest::newRow("a login page instead of the feed") << OpeningCase{
@@ -509,6 +577,10 @@ private:
             << FaultCase{.url = url(m_reset), .status = status::kConnectionFailed};
         QTest::newRow("a body shorter than its Content-Length")
             << FaultCase{.url = url(m_short), .status = status::kConnectionFailed};
+        QTest::newRow("a head line that never ends")
+            << FaultCase{.url = url(m_endlessLine), .status = status::kHeaderTooLarge};
+        QTest::newRow("head lines that never stop")
+            << FaultCase{.url = url(m_endlessLines), .status = status::kHeaderTooLarge};
         QTest::newRow("an endless chunked body")
             << FaultCase{.url = m_http->url("/endless"), .status = status::kTooLarge};
         QTest::newRow("a small gzip body that inflates to gigabytes")
@@ -567,6 +639,10 @@ private:
     std::unique_ptr<FaultServer> m_drip;
     std::unique_ptr<FaultServer> m_reset;
     std::unique_ptr<FaultServer> m_short;
+    std::unique_ptr<FaultServer> m_endlessLine;
+    std::unique_ptr<FaultServer> m_endlessLines;
+    std::unique_ptr<FaultServer> m_endlessBody;
+    std::unique_ptr<FaultServer> m_stallMidBody;
     std::unique_ptr<FaultServer> m_tlsFeed;
     std::unique_ptr<FaultServer> m_tlsToHttp;
     std::unique_ptr<UpdateData> m_data;

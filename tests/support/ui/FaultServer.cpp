@@ -20,6 +20,19 @@ QByteArray AnnouncedAnswer(int length) {
            QByteArray::number(length) + QByteArrayLiteral("\r\n\r\n");
 }
 
+// `start`, then `piece` again and again for as long as the client reads: never more than a piece
+// waits in this side's buffer, so the server's memory stays small however long it goes on.
+void SendForever(QTcpSocket& socket, const QByteArray& start, const QByteArray& piece) {
+    const auto more = [&socket, piece] {
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < piece.size()) {
+            socket.write(piece);
+        }
+    };
+    QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, more);
+    socket.write(start);
+    more();
+}
+
 } // namespace
 
 FaultServer::FaultServer(Behaviour behaviour, QObject* parent)
@@ -69,6 +82,14 @@ void FaultServer::listen(const QSslCertificate& certificate, const QSslKey& key)
 void FaultServer::accept() {
     while (m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
+        // A close this side did not make leaves an error: the end of the stream, a reset, a send
+        // that failed.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (socket->error() != QAbstractSocket::UnknownSocketError) {
+                ++m_closedByClient;
+                emit clientClosed();
+            }
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         readRequest(socket);
@@ -120,6 +141,35 @@ FaultServer::Behaviour FaultServer::ShortBody(int announced, int sent) {
     return [announced, sent](QTcpSocket& socket) {
         socket.write(AnnouncedAnswer(announced) + QByteArray(sent, 'x'));
         socket.disconnectFromHost();
+    };
+}
+
+FaultServer::Behaviour FaultServer::EndlessHeaderLine() {
+    return [](QTcpSocket& socket) {
+        SendForever(socket, "HTTP/1.1 200 OK\r\nX-Sans-Fin: ", QByteArray(16 * 1024, 'a'));
+    };
+}
+
+FaultServer::Behaviour FaultServer::EndlessHeaderLines() {
+    return [](QTcpSocket& socket) {
+        SendForever(socket, "HTTP/1.1 200 OK\r\n",
+                    QByteArray("X-Encore: une ligne de plus\r\n").repeated(512));
+    };
+}
+
+FaultServer::Behaviour FaultServer::EndlessBody() {
+    return [](QTcpSocket& socket) {
+        const QByteArray chunk(16 * 1024, 'x');
+        SendForever(
+            socket,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nTransfer-Encoding: chunked\r\n\r\n",
+            QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    };
+}
+
+FaultServer::Behaviour FaultServer::StallMidBody(int announced, int sent) {
+    return [announced, sent](QTcpSocket& socket) {
+        socket.write(AnnouncedAnswer(announced) + QByteArray(sent, 'x'));
     };
 }
 
