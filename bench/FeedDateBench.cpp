@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "reading/core/modTimeZone.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedMerge.h"
 #include "support/core/WholeFile.h"
+#include "support/core/modTimeZone.h"
 
 // The merge of one update: a 10,000-item download into a 10,000-item cache should take under
 // 20 ms however many of its items are new, and one whole update of an ordinary 50-item feed

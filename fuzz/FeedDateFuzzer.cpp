@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "reading/core/modTimeZone.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ScratchFile.h"
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedXml.h"
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
+#include "support/core/modTimeZone.h"
 
 namespace {
 

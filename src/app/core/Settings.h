@@ -5,18 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace tamsik {
+#include "reading/core/ItemColumns.h"
+#include "reading/core/SmtpSecurity.h"
 
-// The item list's columns, in their order on screen.
-enum ItemColumn : std::size_t {
-    kColumnTitle,
-    kColumnRead,
-    kColumnPublicationDate,
-    kColumnDownloadDate,
-    kColumnAuthor,
-    kColumnCategory,
-    kColumnCount
-};
+namespace tamsik {
 
 // Where each setting lives in params.xml, beside its default. Element paths are relative to
 // `Tamsik/params`. Geometry is in pixels.
@@ -42,7 +34,7 @@ inline constexpr std::string_view kSmtpSecurityAttribute = "smtpsecurity";
 inline constexpr std::string_view kSmtpUsernameAttribute = "smtpusername";
 inline constexpr std::string_view kSmtpPasswordAttribute = "smtppassword"; // enciphered, Base64
 inline constexpr std::string_view kDefaultSmtpServer = "localhost";
-inline constexpr std::int32_t kDefaultSmtpPort = 25;
+inline constexpr std::int32_t kDefaultSmtpPort = DefaultSmtpPort(SmtpSecurity::none);
 inline constexpr std::string_view kDefaultFromMail = "admin@localhost";
 // The texts of `smtpsecurity`; anything else, or no attribute, reads as no security.
 inline constexpr std::string_view kSmtpSecurityNone = "none";
@@ -106,27 +98,6 @@ inline constexpr std::string_view kSoundPathAttribute = "path";
 inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
 
 } // namespace params
-
-// How the connection to the SMTP server is protected.
-enum class SmtpSecurity {
-    none,     // plain SMTP, usually port 25
-    startTls, // plain connection upgraded by STARTTLS, which must succeed; usually port 587
-    ssl,      // TLS from the first byte (SMTPS), usually port 465
-};
-
-// The port a server usually listens on for each kind of connection, offered when the user
-// changes the security.
-constexpr std::int32_t DefaultSmtpPort(SmtpSecurity security) {
-    switch (security) {
-    case SmtpSecurity::startTls:
-        return 587;
-    case SmtpSecurity::ssl:
-        return 465;
-    case SmtpSecurity::none:
-        break;
-    }
-    return params::kDefaultSmtpPort;
-}
 
 // The user's preferences and the main window's geometry. Filled once from params.xml before
 // any window exists, changed only in memory while the program runs, written back at shutdown.

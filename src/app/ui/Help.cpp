@@ -1,43 +1,16 @@
 #include "app/ui/Help.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
 
 #include "app/ui/CommandDispatch.h"
+#include "app/ui/MakerPages.h"
 #include "app/ui/frmAbout.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/DesktopShell.h"
 
 namespace tamsik {
-namespace {
-
-QString PathAndQuery(MakerPage page) {
-    switch (page) {
-    case MakerPage::Home:
-        return QStringLiteral("/");
-    case MakerPage::Product:
-        return QStringLiteral("/prog/Tamsik/");
-    case MakerPage::Faq:
-        return QStringLiteral("/prog/Tamsik/faq.php");
-    case MakerPage::UpdateInformation:
-        // The update page still knows this release by the number it was first published under.
-        return QStringLiteral("/prog/Tamsik/update.php?version=3.0.4");
-    }
-    return QStringLiteral("/");
-}
-
-} // namespace
-
-void OpenWithShell(const QUrl& target) {
-    QDesktopServices::openUrl(target);
-}
-
-QUrl MakerPageAddress(const InstallationSettings& installation, MakerPage page) {
-    return QUrl(QStringLiteral("http://") + QString::fromStdString(installation.makerHost) +
-                PathAndQuery(page));
-}
-
 QString HelpFile(const QString& dataDirectory) {
     return QDir(dataDirectory).filePath(QStringLiteral("aide.htm"));
 }

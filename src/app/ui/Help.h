@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 class QWidget;
 
@@ -9,19 +8,6 @@ namespace tamsik {
 
 class CommandDispatch;
 struct InstallationSettings;
-
-// Hands an address or a file to the desktop, which opens it with its default application (the
-// web browser for pages). Whether that worked is the desktop's to report, not ours.
-void OpenWithShell(const QUrl& target);
-
-// The maker's pages, all on the installation's maker host over plain HTTP.
-enum class MakerPage {
-    Home,              // "/"
-    Product,           // "/prog/Tamsik/"
-    Faq,               // "/prog/Tamsik/faq.php"
-    UpdateInformation, // "/prog/Tamsik/update.php?version=3.0.4"
-};
-QUrl MakerPageAddress(const InstallationSettings& installation, MakerPage page);
 
 // The help page installed in the data directory.
 QString HelpFile(const QString& dataDirectory);

@@ -13,8 +13,9 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/ui/Help.h"
+#include "app/ui/MakerPages.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/DesktopShell.h"
 #include "support/ui/DialogPlacement.h"
 
 namespace tamsik {

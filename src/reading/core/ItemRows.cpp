@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "reading/core/UntitledItemCaption.h"
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Settings.h"
+#include "reading/core/ItemColumns.h"
 #include "support/core/LocalDateTime.h"
 
 namespace tamsik {

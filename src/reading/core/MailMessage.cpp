@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/HtmlText.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "reading/core/HtmlCleaner.h"
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/Xml.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

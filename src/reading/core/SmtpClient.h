@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/Settings.h"
+#include "reading/core/SmtpSecurity.h"
 
 namespace tamsik {
 
 // The SMTP server to send through, as the mail settings name it.
 struct SmtpServer {
     std::string host;
-    std::int32_t port = params::kDefaultSmtpPort;
+    std::int32_t port = DefaultSmtpPort(SmtpSecurity::none);
     SmtpSecurity security = SmtpSecurity::none;
     std::string username; // empty: no login
     std::string password;

@@ -16,7 +16,6 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/CommandDispatch.h"
-#include "app/ui/Help.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/core/HtmlCleaner.h"
 #include "reading/core/PageWriter.h"
@@ -24,6 +23,7 @@
 #include "reading/ui/PopUpWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
+#include "support/ui/DesktopShell.h"
 #include "support/ui/FilePaths.h"
 
 namespace tamsik {

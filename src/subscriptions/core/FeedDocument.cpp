@@ -6,13 +6,13 @@
 
 #include <libxml/tree.h>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedParser.h"
 #include "subscriptions/core/FeedXml.h"
 #include "subscriptions/core/ItemIdentity.h"
 #include "subscriptions/core/ItemWriter.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/WholeFile.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

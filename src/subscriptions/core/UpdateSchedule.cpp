@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cstddef>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/SubscriptionNode.h"
 #include "subscriptions/core/SubscriptionTables.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/TextScanner.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

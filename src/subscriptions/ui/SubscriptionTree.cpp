@@ -20,7 +20,6 @@
 #include "app/ui/CommandDispatch.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/core/modTimeZone.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
@@ -32,6 +31,7 @@
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/PropertiesCommand.h"
+#include "support/core/modTimeZone.h"
 #include "support/ui/FilePaths.h"
 
 namespace tamsik {

@@ -21,7 +21,6 @@
 #include "app/ui/CommandDispatch.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/core/modTimeZone.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
@@ -33,6 +32,7 @@
 #include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 #include "support/ui/FilePaths.h"
 
 namespace tamsik {

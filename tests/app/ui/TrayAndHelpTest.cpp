@@ -20,6 +20,7 @@
 #include "app/ui/CommandDispatch.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/Help.h"
+#include "app/ui/MakerPages.h"
 #include "app/ui/frmAbout.h"
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"

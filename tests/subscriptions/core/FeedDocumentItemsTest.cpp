@@ -4,13 +4,13 @@
 
 #include <libxml/tree.h>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/ItemIdentity.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"
 #include "support/core/ScopedTimeZone.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
+#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "UpdateWindow.h"
-#include "reading/core/modTimeZone.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 
 using tamsik::SubscriptionUpdater;
 using tamsik::UpdateScheduler;

@@ -18,11 +18,11 @@
 #include <QWebEngineView>
 
 #include "UpdateWindow.h"
-#include "reading/core/modTimeZone.h"
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "subscriptions/ui/FeedLoading.h"
 #include "support/core/FileSizeLimit.h"
 #include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 
 using tamsik::DownloadValidators;
 using tamsik::LocalDateTime;

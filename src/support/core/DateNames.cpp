@@ -1,4 +1,4 @@
-#include "reading/core/DateNames.h"
+#include "support/core/DateNames.h"
 
 #include <array>
 #include <cstddef>

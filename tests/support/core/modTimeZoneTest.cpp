@@ -1,4 +1,4 @@
-#include "reading/core/modTimeZone.h"
+#include "support/core/modTimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "reading/core/modTimeZone.h"
+#include "support/core/modTimeZone.h"
 
 #include <array>
 #include <cstddef>
 #include <ctime>
 
-#include "reading/core/DateNames.h"
+#include "support/core/DateNames.h"
 #include "support/core/TextScanner.h"
 
 namespace tamsik::modTimeZone {
