@@ -13,10 +13,10 @@
 #include "LargeItemFeed.h"
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "support/ui/CommandDispatch.h"
 
 namespace {
 

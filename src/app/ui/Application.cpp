@@ -14,7 +14,6 @@
 #include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/Help.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmOptions.h"
 #include "app/ui/frmPrinc.h"
@@ -34,6 +33,7 @@
 #include "subscriptions/ui/UpdateScheduler.h"
 #include "support/core/DataDirectory.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

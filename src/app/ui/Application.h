@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "app/core/Settings.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/SingleInstance.h"
 #include "subscriptions/core/FeedOnDisplay.h"
 #include "support/core/InstallationSettings.h"
 #include "support/core/clsDES.h"
+#include "support/ui/CommandDispatch.h"
 
 namespace tamsik {
 

@@ -16,9 +16,9 @@
 #include <span>
 
 #include "app/core/Settings.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
+#include "support/ui/CommandDispatch.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

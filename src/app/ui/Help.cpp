@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/MakerPages.h"
 #include "app/ui/frmAbout.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DesktopShell.h"
 
 namespace tamsik {

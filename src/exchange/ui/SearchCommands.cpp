@@ -8,12 +8,12 @@
 #include <optional>
 #include <utility>
 
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "exchange/core/SearchAddresses.h"
 #include "exchange/ui/frmRechercher.h"
 #include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
+#include "support/ui/CommandDispatch.h"
 
 namespace tamsik {
 namespace {

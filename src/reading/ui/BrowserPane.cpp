@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/core/HtmlCleaner.h"
 #include "reading/core/PageWriter.h"
@@ -23,6 +22,7 @@
 #include "reading/ui/PopUpWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DesktopShell.h"
 #include "support/ui/FilePaths.h"
 

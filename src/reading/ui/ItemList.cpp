@@ -18,10 +18,10 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "support/ui/CommandDispatch.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

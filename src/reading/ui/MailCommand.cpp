@@ -1,11 +1,11 @@
 #include "reading/ui/MailCommand.h"
 
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/core/MailMessage.h"
 #include "reading/ui/ItemList.h"
 #include "reading/ui/frmSendMail.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "support/ui/CommandDispatch.h"
 
 namespace tamsik {
 namespace {

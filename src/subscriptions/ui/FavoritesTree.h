@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTreeWidget>
 
-#include "app/ui/Pictures.h"
+#include "support/ui/Pictures.h"
 
 class QContextMenuEvent;
 class QDragEnterEvent;

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
@@ -40,6 +39,7 @@
 #include "subscriptions/ui/OpeningMessageBox.h"
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/OwnerOnlyFile.h"
 

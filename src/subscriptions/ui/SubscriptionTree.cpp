@@ -17,8 +17,6 @@
 #include <QMessageBox>
 
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
@@ -32,7 +30,9 @@
 #include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/PropertiesCommand.h"
 #include "support/core/modTimeZone.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

@@ -18,8 +18,6 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/DownloadStatus.h"
@@ -33,7 +31,9 @@
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

@@ -6,13 +6,13 @@
 #include <QTreeWidgetItem>
 
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
 #include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
+#include "support/ui/CommandDispatch.h"
+#include "support/ui/Pictures.h"
 
 namespace tamsik {
 namespace {

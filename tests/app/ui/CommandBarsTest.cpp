@@ -13,9 +13,9 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
+#include "support/ui/CommandDispatch.h"
+#include "support/ui/Pictures.h"
 
 using tamsik::CommandBars;
 using tamsik::CommandDispatch;

@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "app/core/Settings.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/Help.h"
 #include "app/ui/MakerPages.h"
@@ -25,6 +24,7 @@
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogPlacement.h"
 
 using tamsik::CentredOn;

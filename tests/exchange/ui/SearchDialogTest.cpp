@@ -23,7 +23,6 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "exchange/ui/SearchCommands.h"
 #include "exchange/ui/frmRechercher.h"
@@ -33,6 +32,7 @@
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "support/core/InstallationSettings.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"

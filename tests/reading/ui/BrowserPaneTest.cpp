@@ -31,7 +31,6 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/core/PageWriter.h"
@@ -40,6 +39,7 @@
 #include "reading/ui/PopUpWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"

@@ -18,12 +18,12 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
 #include "reading/ui/MailCommand.h"
 #include "reading/ui/frmSendMail.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/SmtpSink.h"

@@ -28,7 +28,6 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/DownloadStatus.h"
@@ -38,6 +37,7 @@
 #include "subscriptions/ui/FeedChoiceDialog.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/frmAuthentification.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"

@@ -24,8 +24,6 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
-#include "app/ui/CommandDispatch.h"
-#include "app/ui/Pictures.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
@@ -35,9 +33,11 @@
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/clsDES.h"
+#include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "support/ui/Pictures.h"
 
 // What the tests of the subscription tree share: the main window wired as the program wires it,
 // a data directory built from fixtures, a dialog answerer, and the tree and feeds.xml written out

@@ -1,4 +1,4 @@
-#include "app/ui/Pictures.h"
+#include "support/ui/Pictures.h"
 
 #include <QString>
 
