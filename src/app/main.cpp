@@ -8,6 +8,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/TerminationSignal.h"
 #include "app/ui/frmPrinc.h"
+#include "support/core/Version.h"
 #include "support/ui/FilePaths.h"
 
 int main(int argc, char* argv[]) {
@@ -16,7 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tamsik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tamsik"));
-    QApplication::setApplicationVersion(QStringLiteral("3.1.0"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(tamsik::kVersion.data(), static_cast<qsizetype>(tamsik::kVersion.size())));
     QApplication::setDesktopFileName(QStringLiteral("tamsik"));
     // The window may be hidden in the tray while a dialog closes; only the shutdown ends the run.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -15,6 +15,7 @@
 
 #include "app/ui/MakerPages.h"
 #include "support/core/InstallationSettings.h"
+#include "support/core/Version.h"
 #include "support/ui/DesktopShell.h"
 #include "support/ui/DialogPlacement.h"
 
@@ -138,11 +139,15 @@ frmAbout::frmAbout(const InstallationSettings& installation, QWidget* parent)
     addLabel(QStringLiteral("lblEditeur"), QStringLiteral("Orvek"), Tahoma(18), QRect(14, 4, 200, 32));
     addLabel(QStringLiteral("lblProduit"), QStringLiteral("Tamsik"), productFont,
              QRect(12, 30, productWidth + 8, 50));
-    addLabel(QStringLiteral("lblVersionCourte"), QStringLiteral("v3.1"), Tahoma(15.75),
-             QRect(12 + productWidth + 12, 46, 80, 30));
+    addLabel(QStringLiteral("lblVersionCourte"),
+             QStringLiteral("v") +
+                 QString::fromLatin1(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size())),
+             Tahoma(15.75), QRect(12 + productWidth + 12, 46, 80, 30));
 
-    addLabel(QStringLiteral("lblVersion"), QStringLiteral("Version: 3.1.0"), Tahoma(8.25),
-             QRect(14, 108, 240, 16));
+    addLabel(QStringLiteral("lblVersion"),
+             QStringLiteral("Version: ") +
+                 QString::fromLatin1(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+             Tahoma(8.25), QRect(14, 108, 240, 16));
     m_lblMiseAJour =
         addLink(QStringLiteral("lblMiseAJour"), QStringLiteral("Information de mise à jour"),
                 MakerPageAddress(installation, MakerPage::UpdateInformation), QRect(14, 126, 240, 16));

@@ -23,6 +23,7 @@
 #include "app/core/RebarLayout.h"
 #include "app/core/Settings.h"
 #include "app/ui/PaneArea.h"
+#include "support/core/Version.h"
 
 namespace tamsik {
 namespace {
@@ -67,7 +68,8 @@ frmPrinc::frmPrinc(Settings& settings, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(settings) {
     setObjectName("frmPrinc");
-    setWindowTitle("Tamsik 3.1");
+    setWindowTitle(QStringLiteral("Tamsik ") +
+                   QString::fromLatin1(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size())));
     buildBands();
     buildPanes();
     buildStatusBar();

@@ -12,6 +12,7 @@
 
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
+#include "support/core/Version.h"
 
 namespace tamsik {
 
@@ -129,7 +130,9 @@ void MainWindowTray::SetTrayIcon(bool show) {
     m_frmSysTray->AddMenuItem(QStringLiteral("&Ouvrir"), QStringLiteral("ouvrir"), true);
     m_frmSysTray->AddMenuItem(QStringLiteral("-"), QString(), false);
     m_frmSysTray->AddMenuItem(QStringLiteral("&Quitter"), QStringLiteral("quitter"), false);
-    m_frmSysTray->setToolTip(QStringLiteral("Tamsik 3.1"));
+    m_frmSysTray->setToolTip(
+        QStringLiteral("Tamsik ") +
+        QString::fromLatin1(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size())));
     m_frmSysTray->setIconHandle(TrayIconFor(m_window));
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayDoubleClick, this, &MainWindowTray::onSysTrayDoubleClick);
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseDown, this, &MainWindowTray::onSysTrayMouseDown);

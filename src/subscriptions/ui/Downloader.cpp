@@ -11,6 +11,7 @@
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/HttpAnswerHead.h"
 #include "subscriptions/core/UpdateSchedule.h"
+#include "support/core/Version.h"
 #include "support/ui/OwnerOnlyFile.h"
 
 namespace tamsik {
@@ -18,7 +19,6 @@ namespace {
 
 namespace status = download_status;
 
-constexpr char kUserAgent[] = "Tamsik/3.1";
 constexpr int kMaxRedirects = 10;
 
 bool IsWebAddress(const QUrl& url) {
@@ -132,7 +132,9 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
         finish(status::kTargetNotWritable);
         return;
     }
-    m_fields = {{"User-Agent", kUserAgent}};
+    m_fields = {
+        {"User-Agent", QByteArray("Tamsik/") +
+                           QByteArray(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size()))}};
     AddValidatorField(m_fields, "If-None-Match", validators.entityTag);
     AddValidatorField(m_fields, "If-Modified-Since", validators.lastModified);
     m_host = address.host();
