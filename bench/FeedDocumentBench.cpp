@@ -209,7 +209,7 @@ void BM_FeedDocumentLoadSmallFeeds(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::filesystem::path& file : files) {
             FeedDocument feed;
-            if (feed.load(file) != tamsik::feed_load::kLoaded) {
+            if (feed.load(file) != tamsik::FeedLoad::Loaded) {
                 state.SkipWithError(("not loaded: " + file.string()).c_str());
                 return;
             }
@@ -263,7 +263,10 @@ void BM_FeedDocumentSave(benchmark::State& state) {
     const std::filesystem::path copy = source.parent_path() / "save.xml";
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
     FeedDocument feed;
-    feed.load(copy);
+    if (feed.load(copy) != tamsik::FeedLoad::Loaded) {
+        state.SkipWithError("the feed does not load");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(feed.save());
     }
@@ -274,8 +277,9 @@ BENCHMARK(BM_FeedDocumentSave)->Unit(benchmark::kMillisecond);
 // The same cost at the first, middle and last item.
 void BM_ItemAccessors(benchmark::State& state) {
     static FeedDocument feed;
-    if (!feed.isLoaded()) {
-        feed.load(FeedFile(false));
+    if (!feed.isLoaded() && feed.load(FeedFile(false)) != tamsik::FeedLoad::Loaded) {
+        state.SkipWithError("the feed does not load");
+        return;
     }
     const int index = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -19,6 +19,7 @@ namespace {
 
 using tamsik::ExpiryPass;
 using tamsik::FeedDocument;
+using tamsik::FeedLoad;
 using tamsik::MergeDownload;
 
 std::string Item(const std::string& title, bool deleted) {
@@ -86,9 +87,12 @@ void BM_MergeLargeDownload(benchmark::State& state) {
         // The merge takes the new items out of the download. Only the merge is timed, by hand:
         // paused timers still counted part of the loads and frees around it.
         auto download = std::make_unique<FeedDocument>();
-        download->load(files.download);
         auto cache = std::make_unique<FeedDocument>();
-        cache->load(files.cache);
+        if (download->load(files.download) != FeedLoad::Loaded ||
+            cache->load(files.cache) != FeedLoad::Loaded) {
+            state.SkipWithError("the feeds do not load");
+            return;
+        }
 
         const auto start = std::chrono::steady_clock::now();
         const tamsik::MergeResult result = MergeDownload(*download, *cache, expiry);
@@ -123,8 +127,8 @@ void BM_WholeUpdateOfA50ItemFeed(benchmark::State& state) {
 
         FeedDocument download;
         FeedDocument cache;
-        if (download.load(files.download) == tamsik::feed_load::kLoaded &&
-            cache.load(cachePath) == tamsik::feed_load::kLoaded) {
+        if (download.load(files.download) == tamsik::FeedLoad::Loaded &&
+            cache.load(cachePath) == tamsik::FeedLoad::Loaded) {
             benchmark::DoNotOptimize(MergeDownload(download, cache, FirstUpdateOfTheRun()));
             benchmark::DoNotOptimize(cache.save());
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +23,9 @@ std::filesystem::path LargeFeed() {
 const tamsik::FeedDocument& Feed() {
     static const tamsik::FeedDocument* feed = [] {
         auto* document = new tamsik::FeedDocument;
-        document->load(LargeFeed());
+        if (document->load(LargeFeed()) != tamsik::FeedLoad::Loaded) {
+            std::abort(); // the generated feed always loads
+        }
         return document;
     }();
     return *feed;

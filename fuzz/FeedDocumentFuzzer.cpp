@@ -77,7 +77,7 @@ bool SavedWellFormed(const std::filesystem::path& path) {
 
 std::vector<ItemSnapshot> Reloaded(const std::filesystem::path& path) {
     FeedDocument again;
-    Require(again.load(path) == feed_load::kLoaded);
+    Require(again.load(path) == FeedLoad::Loaded);
     return ReadAll(again);
 }
 
@@ -86,7 +86,7 @@ std::vector<ItemSnapshot> Reloaded(const std::filesystem::path& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path path = fuzz::WriteScratchFile("feed.xml", data, size);
     FeedDocument feed;
-    if (feed.load(path) != feed_load::kLoaded) {
+    if (feed.load(path) != FeedLoad::Loaded) {
         return 0;
     }
     ReadAll(feed);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path cachePath = fuzz::WriteScratchFile(
         "cache.xml", reinterpret_cast<const std::uint8_t*>(cacheText.data()), cacheText.size());
     FeedDocument cache;
-    Require(cache.load(cachePath) == feed_load::kLoaded);
+    Require(cache.load(cachePath) == FeedLoad::Loaded);
     for (int i = 0; i < feed.itemCount() && i < 8; ++i) {
         cache.appendItemNode(feed.itemNode(i));
         feed.appendItemNode(feed.itemNode(i));

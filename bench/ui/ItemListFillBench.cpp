@@ -2,6 +2,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -37,7 +39,9 @@ struct Window {
         : settings(Defaults())
         , window(settings)
         , bars(window, settings, dispatch) {
-        feed.load(LargeFeed());
+        if (feed.load(LargeFeed()) != tamsik::FeedLoad::Loaded) {
+            std::abort(); // the generated feed always loads
+        }
         list = new tamsik::ItemList(window, bars, dispatch, feed, settings, pages);
         window.resize(1000, 700);
         window.show();

@@ -99,7 +99,7 @@ void ImportRun::dwlFeed_DownloadComplete(int status) {
 
 bool ImportRun::Subscribe() {
     FeedDocument document;
-    if (LoadFeedDocument(document, downloadFile()) != feed_load::kLoaded) {
+    if (LoadFeedDocument(document, downloadFile()) != FeedLoad::Loaded) {
         return true;
     }
     const std::int16_t key = m_tree.keys().NextKey();

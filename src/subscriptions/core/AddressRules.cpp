@@ -26,11 +26,11 @@ EnterAction EnterActionFor(std::string_view boxText) {
                                                                      : EnterAction::OpenFile;
 }
 
-FileOutcome OpenedFileOutcome(bool fileExists, std::int32_t loadStatus) {
+FileOutcome OpenedFileOutcome(bool fileExists, FeedLoad loadStatus) {
     if (!fileExists) {
         return {false, Warning(kMissingFile)};
     }
-    if (loadStatus == feed_load::kLoaded) {
+    if (loadStatus == FeedLoad::Loaded) {
         return {true, std::nullopt};
     }
     return {false, Warning(kLoadError)};
@@ -92,21 +92,21 @@ DownloadOutcome DownloadOutcomeFor(std::int32_t downloadStatus) {
     }
 }
 
-LoadedOutcome LoadedAddressOutcome(std::int32_t loadStatus) {
+LoadedOutcome LoadedAddressOutcome(FeedLoad loadStatus) {
     switch (loadStatus) {
-    case feed_load::kLoaded:
+    case FeedLoad::Loaded:
         return {LoadedAction::ShowFeed, std::nullopt};
-    case feed_load::kFileNotFound:
+    case FeedLoad::FileNotFound:
         return {LoadedAction::ShowMessage, Warning(kCannotFindFile)};
-    case feed_load::kNotAFeed: {
+    case FeedLoad::NotAFeed: {
         OpeningMessage question = Warning(kOfferBrowser);
         question.yesNo = true;
         return {LoadedAction::OfferPage, std::move(question)};
     }
-    case feed_load::kUnsupportedRss:
-    case feed_load::kUnsupportedAtom:
+    case FeedLoad::UnsupportedRss:
+    case FeedLoad::UnsupportedAtom:
         return {LoadedAction::ShowMessage, Warning(kUnsupportedVersion)};
-    case feed_load::kUnknownFormat:
+    case FeedLoad::UnknownFormat:
         return {LoadedAction::ShowMessage, Warning(kUnknownFormat)};
     default:
         return {LoadedAction::ShowMessage, Warning(kLoadError)};

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "subscriptions/core/FeedLoad.h"
+
 namespace tamsik {
 
 // What the program does with the text of the address box, a `feed:` link, the clipboard and the
@@ -80,7 +82,7 @@ struct FileOutcome {
 
     bool operator==(const FileOutcome&) const = default;
 };
-FileOutcome OpenedFileOutcome(bool fileExists, std::int32_t loadStatus);
+FileOutcome OpenedFileOutcome(bool fileExists, FeedLoad loadStatus);
 
 // --- LoadFile -----------------------------------------------------------------------------------
 
@@ -142,7 +144,7 @@ struct LoadedOutcome {
 
     bool operator==(const LoadedOutcome&) const = default;
 };
-LoadedOutcome LoadedAddressOutcome(std::int32_t loadStatus);
+LoadedOutcome LoadedAddressOutcome(FeedLoad loadStatus);
 
 // --- The clipboard and the command line ---------------------------------------------------------
 

@@ -204,29 +204,29 @@ void FeedDocument::swap(FeedDocument& other) noexcept {
     std::swap(m_items, other.m_items);
 }
 
-std::int32_t FeedDocument::load(const std::filesystem::path& path) {
+FeedLoad FeedDocument::load(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        return feed_load::kFileNotFound;
+        return FeedLoad::FileNotFound;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > feed_load::kMaximumFileSize) {
-        return error ? feed_load::kUnreadable : feed_load::kTooLarge;
+    if (error || size > kMaximumFeedFileSize) {
+        return error ? FeedLoad::Unreadable : FeedLoad::TooLarge;
     }
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {
-        return feed_load::kUnreadable;
+        return FeedLoad::Unreadable;
     }
-    if (bytes->size() > feed_load::kMaximumFileSize) {
-        return feed_load::kTooLarge;
+    if (bytes->size() > kMaximumFeedFileSize) {
+        return FeedLoad::TooLarge;
     }
     XmlDocPtr doc = ReadFeedXml(*bytes);
     if (!doc) {
-        return feed_load::kNotAFeed;
+        return FeedLoad::NotAFeed;
     }
     UnwrapRssNamespace(doc.get());
     const FeedKind kind = DetectFeed(doc.get());
-    if (kind.status != feed_load::kLoaded) {
+    if (kind.status != FeedLoad::Loaded) {
         return kind.status;
     }
 
@@ -248,7 +248,7 @@ std::int32_t FeedDocument::load(const std::filesystem::path& path) {
         m_items.push_back(ReadItem(element, now));
     }
     m_channel = std::move(channel);
-    return feed_load::kLoaded;
+    return FeedLoad::Loaded;
 }
 
 FeedDocument::Item FeedDocument::ReadItem(xmlNode* node, const LocalDateTime& now) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "subscriptions/core/FeedLoad.h"
 #include "subscriptions/core/ParsedFeed.h"
 #include "support/core/LocalDateTime.h"
 
@@ -17,18 +18,7 @@ struct _xmlNode; // NOLINT(bugprone-reserved-identifier)
 
 namespace tamsik {
 
-// `load` statuses; every one but kLoaded is a failure.
-namespace feed_load {
-inline constexpr std::int32_t kFileNotFound = 0;
-inline constexpr std::int32_t kNotAFeed = 1;        // an HTML page, or text that is not XML
-inline constexpr std::int32_t kUnsupportedRss = 2;  // RSS 0.90 or a version after 2.0
-inline constexpr std::int32_t kUnsupportedAtom = 3; // Atom before 0.3
-inline constexpr std::int32_t kUnknownFormat = 4;   // XML, but no feed format we know
-inline constexpr std::int32_t kLoaded = 5;
-inline constexpr std::int32_t kTooLarge = 6;   // over kMaximumFileSize
-inline constexpr std::int32_t kUnreadable = 7; // the file exists but cannot be read
-inline constexpr std::uintmax_t kMaximumFileSize = std::uintmax_t{32} * 1024 * 1024;
-} // namespace feed_load
+inline constexpr std::uintmax_t kMaximumFeedFileSize = std::uintmax_t{32} * 1024 * 1024;
 
 class FeedDocument;
 
@@ -69,9 +59,9 @@ public:
     FeedDocument(const FeedDocument&) = delete;
     FeedDocument& operator=(const FeedDocument&) = delete;
 
-    // Loads the feed file at `path`; one of the feed_load statuses. A failed load leaves the
+    // Loads the feed file at `path`. A failed load leaves the
     // document held before as it was.
-    std::int32_t load(const std::filesystem::path& path);
+    [[nodiscard]] FeedLoad load(const std::filesystem::path& path);
     // Exchanges everything with `other`: a document loaded elsewhere takes this one's place.
     void swap(FeedDocument& other) noexcept;
     // Writes the document, item state included, whole to the path it came from. True when

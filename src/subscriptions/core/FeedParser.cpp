@@ -321,44 +321,45 @@ std::string_view FeedFormatName(int format) {
 FeedKind DetectFeed(xmlDoc* doc) {
     const xmlNode* root = doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
     if (root == nullptr) {
-        return {1};
+        return {FeedLoad::NotAFeed};
     }
     std::string name(View(root->name));
     std::transform(name.begin(), name.end(), name.begin(), Lower);
     if (name == "html") {
-        return {1};
+        return {FeedLoad::NotAFeed};
     }
     if (IsNamed(root, "", "rss")) {
         const std::string version = AttributeOf(root, "version");
         if (version == "0.91") {
-            return {5, FeedFormat::Rss091};
+            return {FeedLoad::Loaded, FeedFormat::Rss091};
         }
         if (version == "0.92") {
-            return {5, FeedFormat::Rss092};
+            return {FeedLoad::Loaded, FeedFormat::Rss092};
         }
         // 0.93 and 0.94 were drafts on the way to 2.0, and many feeds leave the version out.
         if (version.empty() || version == "0.93" || version == "0.94" || version == "2.0" ||
             version == "2.0.1" || version == "2.01") {
-            return {5, FeedFormat::Rss20};
+            return {FeedLoad::Loaded, FeedFormat::Rss20};
         }
-        return {2};
+        return {FeedLoad::UnsupportedRss};
     }
     if (IsNamed(root, kRdfNs, "RDF")) {
         if (Child(root, kRss10Ns, "channel") != nullptr) {
-            return {5, FeedFormat::Rdf10};
+            return {FeedLoad::Loaded, FeedFormat::Rdf10};
         }
         if (Child(root, kRss090Ns, "channel") != nullptr) {
-            return {2};
+            return {FeedLoad::UnsupportedRss};
         }
-        return {4};
+        return {FeedLoad::UnknownFormat};
     }
     if (IsNamed(root, kAtom10Ns, "feed")) {
-        return {5, FeedFormat::Atom10};
+        return {FeedLoad::Loaded, FeedFormat::Atom10};
     }
     if (IsNamed(root, kAtom03Ns, "feed")) {
-        return AttributeOf(root, "version") == "0.3" ? FeedKind{5, FeedFormat::Atom03} : FeedKind{3};
+        return AttributeOf(root, "version") == "0.3" ? FeedKind{FeedLoad::Loaded, FeedFormat::Atom03}
+                                                     : FeedKind{FeedLoad::UnsupportedAtom};
     }
-    return {4};
+    return {FeedLoad::UnknownFormat};
 }
 
 namespace {

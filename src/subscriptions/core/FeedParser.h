@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "subscriptions/core/FeedLoad.h"
 #include "subscriptions/core/ParsedFeed.h"
 #include "support/core/Xml.h"
 
@@ -9,7 +10,9 @@ namespace tamsik {
 
 // What the document element says a document is.
 struct FeedKind {
-    int status = 0; // 5 a feed we read; 1 an HTML page; 2, 3 a version we do not read; 4 no feed at all
+    // Loaded for a feed we read; NotAFeed for an HTML page; UnsupportedRss or UnsupportedAtom for a
+    // version we do not read; UnknownFormat for no feed at all.
+    FeedLoad status = FeedLoad::FileNotFound;
     FeedFormat format = FeedFormat::Rss20;
 };
 

@@ -42,11 +42,11 @@ void RunPutOffWork() {
 
 } // namespace
 
-std::int32_t LoadFeedDocument(FeedDocument& document, const std::filesystem::path& path) {
+FeedLoad LoadFeedDocument(FeedDocument& document, const std::filesystem::path& path) {
     // libxml2 sets up its globals on the first parse; that must not happen on two threads at once.
     xmlInitParser();
     auto loaded = std::make_shared<FeedDocument>();
-    auto status = std::make_shared<std::int32_t>(feed_load::kFileNotFound);
+    auto status = std::make_shared<FeedLoad>(FeedLoad::FileNotFound);
     QEventLoop wait;
     ++g_waitingLoads;
     std::thread parse([loaded, status, path, &wait] {
@@ -56,7 +56,7 @@ std::int32_t LoadFeedDocument(FeedDocument& document, const std::filesystem::pat
     wait.exec(QEventLoop::ExcludeUserInputEvents);
     parse.join();
     --g_waitingLoads;
-    if (*status == feed_load::kLoaded) {
+    if (*status == FeedLoad::Loaded) {
         document.swap(*loaded);
     }
     if (g_waitingLoads == 0 && !PutOffWork().empty()) {

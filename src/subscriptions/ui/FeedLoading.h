@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "subscriptions/core/FeedLoad.h"
+
 namespace tamsik {
 
 class FeedDocument;
@@ -18,7 +20,7 @@ class FeedDocument;
 
 // `document.load(path)`, its parse on a thread of its own. A failed load leaves `document` as it
 // was, as `load` does.
-std::int32_t LoadFeedDocument(FeedDocument& document, const std::filesystem::path& path);
+[[nodiscard]] FeedLoad LoadFeedDocument(FeedDocument& document, const std::filesystem::path& path);
 
 bool FeedLoadsWaiting();
 

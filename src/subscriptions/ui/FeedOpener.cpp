@@ -187,13 +187,13 @@ void FeedOpener::OpenFile(const std::filesystem::path& file) {
     static_cast<void>(m_feed.m_cCurrentFeed.save());
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        Show(OpenedFileOutcome(false, feed_load::kFileNotFound).message, &m_window);
+        Show(OpenedFileOutcome(false, FeedLoad::FileNotFound).message, &m_window);
         return;
     }
     const std::filesystem::path copy = downloadPath();
     // tmp.xml itself, typed back into the box, is loaded as it is.
     if (!std::filesystem::equivalent(file, copy, error) && !CopyOver(ToQString(file), ToQString(copy))) {
-        Show(OpenedFileOutcome(true, feed_load::kUnreadable).message, &m_window);
+        Show(OpenedFileOutcome(true, FeedLoad::Unreadable).message, &m_window);
         return;
     }
     const FileOutcome outcome = OpenedFileOutcome(true, LoadFeedDocument(m_feed.m_cCurrentFeed, copy));

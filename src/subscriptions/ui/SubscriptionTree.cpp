@@ -293,7 +293,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         // Read marks reach the file of the feed leaving the display; nothing to report here.
         static_cast<void>(current.save());
     }
-    if (LoadFeedDocument(current, CacheFilePath(m_dataDirectory, KeyOf(node))) == feed_load::kLoaded) {
+    if (LoadFeedDocument(current, CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
         m_feed.m_bUnsubscribed = false;
         m_bars.action(kAddButton)->setEnabled(false);
         m_list.FillItemList();

@@ -195,22 +195,22 @@ void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
 
 std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
     FeedDocument download;
-    if (LoadFeedDocument(download, downloadPath()) != feed_load::kLoaded) {
+    if (LoadFeedDocument(download, downloadPath()) != FeedLoad::Loaded) {
         return 0;
     }
     // The read and deletion marks the user gave the items meanwhile are in the file the merge reads.
     const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
     FeedDocument cache;
-    const std::int32_t loaded = LoadFeedDocument(cache, cacheFile);
+    const FeedLoad loaded = LoadFeedDocument(cache, cacheFile);
     int newItems = 0;
-    if (loaded == feed_load::kFileNotFound || IsEmptyFile(cacheFile)) {
+    if (loaded == FeedLoad::FileNotFound || IsEmptyFile(cacheFile)) {
         // The file could not be written at subscription, or was deleted or emptied: it starts
         // again from the feed as it is now, every item of it new.
         if (!CopyIntoCacheFile(downloadPath(), m_dataDirectory, m_updateKey)) {
             return std::nullopt;
         }
         newItems = download.itemCount();
-    } else if (loaded == feed_load::kLoaded) {
+    } else if (loaded == FeedLoad::Loaded) {
         const MergeResult result = MergeDownload(download, cache, ExpiryPassNow());
         // Unsaved, the new items are not in the file. The validators of this answer are not
         // kept, so that the next update downloads it whole and finds them new again.
@@ -236,7 +236,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
 void SubscriptionUpdater::ExpireCache(const std::filesystem::path& cacheFile) {
     const bool onDisplay = SaveFeedOnDisplayInto(cacheFile);
     FeedDocument cache;
-    if (LoadFeedDocument(cache, cacheFile) != feed_load::kLoaded) {
+    if (LoadFeedDocument(cache, cacheFile) != FeedLoad::Loaded) {
         // What the server confirmed is not on disk any more: the next request asks for all of it.
         m_validators.Remove(m_updateKey);
         return;
@@ -293,7 +293,7 @@ void SubscriptionUpdater::RefreshFeedOnDisplay(const std::filesystem::path& cach
                         !m_feed.m_bUnsubscribed;
     const int selectedRow = listed ? rows->indexOfTopLevelItem(m_list.currentItem()) : -1;
     FeedDocument& current = m_feed.m_cCurrentFeed;
-    if (LoadFeedDocument(current, cacheFile) != feed_load::kLoaded) {
+    if (LoadFeedDocument(current, cacheFile) != FeedLoad::Loaded) {
         current.release();
         if (listed) {
             rows->clear();

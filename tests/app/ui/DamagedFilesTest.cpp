@@ -109,7 +109,7 @@ struct CacheContent {
 CacheContent ReadCache(const QString& path) {
     CacheContent content;
     FeedDocument document;
-    content.loaded = document.load(path.toStdString()) == tamsik::feed_load::kLoaded;
+    content.loaded = document.load(path.toStdString()) == tamsik::FeedLoad::Loaded;
     for (int i = 0; content.loaded && i < document.itemCount(); ++i) {
         content.titles.append(QByteArray::fromStdString(document.itemTitle(i)));
         if (document.itemRead(i)) {

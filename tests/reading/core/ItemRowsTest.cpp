@@ -46,7 +46,7 @@ ItemRow Row(std::int16_t key, const std::string& title, const std::string& pubDa
 // A feed of this directory's fixtures.
 void LoadFixture(FeedDocument& feed, const char* name) {
     ASSERT_EQ(feed.load(std::filesystem::path(TAMSIK_TEST_FIXTURES) / "reading/core/fixtures" / name),
-              tamsik::feed_load::kLoaded);
+              tamsik::FeedLoad::Loaded);
 }
 
 std::vector<std::int16_t> Keys(const std::vector<ItemRow>& rows) {

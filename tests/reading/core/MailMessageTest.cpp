@@ -111,7 +111,7 @@ TEST(ItemMailText, HoldsTheTitleTheDescriptionAsTextTheSourceTheAuthorLineAndThe
     const test::TemporaryDirectory dir;
     ASSERT_TRUE(WriteWholeFile(dir / "feed.xml", kFeed));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "feed.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "feed.xml"), FeedLoad::Loaded);
 
     const std::pair<int, std::string> rows[] = {
         {0, "Prix & café\r\n\r\nLe café monte.\r\n\r\nEncore\u00A0!\r\n\r\n"

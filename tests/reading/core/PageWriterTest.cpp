@@ -41,13 +41,13 @@ public:
         return LoadedFeed(*ReadWholeFile(PageFixture(name)));
     }
 
-    bool loaded() const { return m_status == feed_load::kLoaded; }
+    bool loaded() const { return m_status == FeedLoad::Loaded; }
     const FeedDocument& feed() const { return m_feed; }
 
 private:
     test::TemporaryDirectory m_dir;
     FeedDocument m_feed;
-    std::int32_t m_status = feed_load::kFileNotFound;
+    FeedLoad m_status = FeedLoad::FileNotFound;
 };
 
 std::string Rss(const std::string& channelExtra, const std::string& item) {

@@ -48,6 +48,7 @@ using tamsik::BrowserPane;
 using tamsik::CommandBars;
 using tamsik::CommandDispatch;
 using tamsik::FeedDocument;
+using tamsik::FeedLoad;
 using tamsik::frmPrinc;
 using tamsik::ItemList;
 using tamsik::PopUpWindow;
@@ -99,7 +100,7 @@ struct Fixture {
     Fixture(const std::filesystem::path& feedPath, const std::filesystem::path& dataDirectory)
         : window(settings)
         , bars(window, settings, dispatch) {
-        feed.load(feedPath);
+        loaded = feed.load(feedPath);
         pane = new BrowserPane(window, bars, dispatch, feed, dataDirectory);
         list = new ItemList(window, bars, dispatch, feed, settings, *pane);
         pane->setItemList(list);
@@ -111,6 +112,7 @@ struct Fixture {
     frmPrinc window;
     CommandBars bars;
     FeedDocument feed;
+    FeedLoad loaded = FeedLoad::FileNotFound;
     BrowserPane* pane = nullptr; // owned by the window
     ItemList* list = nullptr;    // owned by the window
     QStringList entered;         // the address box's text at each Enter
@@ -261,6 +263,7 @@ private slots:
         QVERIFY(tamsik::WriteWholeFile(tamsik::ToPath(feedPath), feed.toStdString()));
 
         m_fixture = std::make_unique<Fixture>(tamsik::ToPath(feedPath), tamsik::ToPath(m_dir->path()));
+        QCOMPARE(m_fixture->loaded, FeedLoad::Loaded);
         QCOMPARE(m_fixture->feed.itemCount(), 11);
         m_fixture->window.resize(900, 700);
         m_fixture->window.show();

@@ -22,6 +22,7 @@
 using tamsik::CommandBars;
 using tamsik::CommandDispatch;
 using tamsik::FeedDocument;
+using tamsik::FeedLoad;
 using tamsik::frmPrinc;
 using tamsik::ItemList;
 using tamsik::ItemPageDisplay;
@@ -45,7 +46,7 @@ struct Fixture {
         : settings(initial)
         , window(settings)
         , bars(window, settings, dispatch) {
-        feed.load(feedPath);
+        loaded = feed.load(feedPath);
         list = new ItemList(window, bars, dispatch, feed, settings, pages);
     }
 
@@ -54,6 +55,7 @@ struct Fixture {
     frmPrinc window;
     CommandBars bars;
     FeedDocument feed;
+    FeedLoad loaded = FeedLoad::FileNotFound;
     RecordingPages pages;
     ItemList* list = nullptr; // owned by the window
 };
@@ -258,7 +260,7 @@ private slots:
         QCOMPARE(pages(), QStringList({page}));
         // Saved at once, marked deleted rather than removed.
         FeedDocument saved;
-        QCOMPARE(saved.load(m_feedPath), tamsik::feed_load::kLoaded);
+        QCOMPARE(saved.load(m_feedPath), tamsik::FeedLoad::Loaded);
         QCOMPARE(saved.itemCount(), 5);
         QVERIFY(saved.itemDeleted(index));
     }
@@ -477,6 +479,7 @@ private:
         settings.columnWidth[tamsik::kColumnCategory] = 0;
         settings.readTime = readTime;
         m_fixture = std::make_unique<Fixture>(settings, m_feedPath);
+        QCOMPARE(m_fixture->loaded, FeedLoad::Loaded);
         m_fixture->window.resize(640, 700);
         m_fixture->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->window));

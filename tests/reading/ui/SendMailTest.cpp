@@ -271,7 +271,7 @@ private slots:
         frmPrinc window(settings);
         CommandBars bars(window, settings, dispatch);
         FeedDocument feed;
-        QCOMPARE(feed.load(std::filesystem::path(path.toStdString())), 5);
+        QCOMPARE(feed.load(std::filesystem::path(path.toStdString())), tamsik::FeedLoad::Loaded);
         NoPages pages;
         auto* list = new ItemList(window, bars, dispatch, feed, settings, pages);
         new MailCommand(window, dispatch, *list, feed, settings);

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FileRow {
     const char* name;
     bool exists;
-    std::int32_t loadStatus;
+    FeedLoad loadStatus;
     FileOutcome outcome;
 };
 
@@ -92,14 +92,13 @@ TEST_P(AFileTypedIntoTheBox, IsShownOnlyWhenItExistsAndLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, AFileTypedIntoTheBox,
     ::testing::Values(
-        FileRow{"loaded", true, feed_load::kLoaded, {true, std::nullopt}},
-        FileRow{"html_page", true, feed_load::kNotAFeed, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"loaded", true, FeedLoad::Loaded, {true, std::nullopt}},
+        FileRow{"html_page", true, FeedLoad::NotAFeed, {false, Warning(address_rules::kLoadError)}},
         FileRow{
-            "unsupported_rss", true, feed_load::kUnsupportedRss, {false, Warning(address_rules::kLoadError)}},
-        FileRow{
-            "unknown_format", true, feed_load::kUnknownFormat, {false, Warning(address_rules::kLoadError)}},
-        FileRow{"unreadable", true, feed_load::kUnreadable, {false, Warning(address_rules::kLoadError)}},
-        FileRow{"missing", false, feed_load::kLoaded, {false, Warning(address_rules::kMissingFile)}}),
+            "unsupported_rss", true, FeedLoad::UnsupportedRss, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"unknown_format", true, FeedLoad::UnknownFormat, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"unreadable", true, FeedLoad::Unreadable, {false, Warning(address_rules::kLoadError)}},
+        FileRow{"missing", false, FeedLoad::Loaded, {false, Warning(address_rules::kMissingFile)}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(OpeningMessages, KeepTheirExactWording) {
@@ -222,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadRow{-1, {DownloadAction::ShowMessage, Unhandled("-1")}}));
 
 struct LoadedRow {
-    std::int32_t status;
+    FeedLoad status;
     LoadedOutcome outcome;
 };
 
 void PrintTo(const LoadedRow& row, std::ostream* out) {
-    *out << "load status " << row.status;
+    *out << "load status " << static_cast<int>(row.status);
 }
 
 class ADownloadedFile : public ::testing::TestWithParam<LoadedRow> {};
@@ -239,25 +238,26 @@ TEST_P(ADownloadedFile, IsShownOfferedToTheBrowserOrAnsweredByItsLoadStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ADownloadedFile,
     ::testing::Values(
-        LoadedRow{feed_load::kLoaded, {LoadedAction::ShowFeed, std::nullopt}},
-        LoadedRow{feed_load::kFileNotFound,
+        LoadedRow{FeedLoad::Loaded, {LoadedAction::ShowFeed, std::nullopt}},
+        LoadedRow{FeedLoad::FileNotFound,
                   {LoadedAction::ShowMessage, Warning("Impossible de trouver le fichier")}},
         LoadedRow{
-            feed_load::kNotAFeed,
+            FeedLoad::NotAFeed,
             {LoadedAction::OfferPage, Warning("La ressource spécifiée n'est pas un fichier RSS valide, "
                                               "voulez-vous essayer d'ouvrir le fichier dans le navigateur ?",
                                               true)}},
-        LoadedRow{feed_load::kUnsupportedRss,
+        LoadedRow{FeedLoad::UnsupportedRss,
                   {LoadedAction::ShowMessage, Warning("La version du fichier RSS n'est pas supportée")}},
-        LoadedRow{feed_load::kUnsupportedAtom,
+        LoadedRow{FeedLoad::UnsupportedAtom,
                   {LoadedAction::ShowMessage, Warning("La version du fichier RSS n'est pas supportée")}},
-        LoadedRow{feed_load::kUnknownFormat,
+        LoadedRow{FeedLoad::UnknownFormat,
                   {LoadedAction::ShowMessage, Warning("Format du fichier RSS inconnu")}},
-        LoadedRow{feed_load::kTooLarge,
+        LoadedRow{FeedLoad::TooLarge,
                   {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}},
-        LoadedRow{feed_load::kUnreadable,
+        LoadedRow{FeedLoad::Unreadable,
                   {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}},
-        LoadedRow{-1, {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}}));
+        LoadedRow{static_cast<FeedLoad>(-1),
+                  {LoadedAction::ShowMessage, Warning("Erreur lors du chargement du canal RSS")}}));
 
 // --- The clipboard and the command line ---------------------------------------------------------
 

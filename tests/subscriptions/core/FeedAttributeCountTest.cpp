@@ -65,10 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AttributeCount, AFeedWithTooManyAttributesOnAnElementIsNoFeed) {
     struct Row {
         std::size_t attributes;
-        std::int32_t status;
+        FeedLoad status;
     };
-    for (const Row& row :
-         {Row{200'000, feed_load::kNotAFeed}, Row{kMostFeedAttributes, feed_load::kLoaded}}) {
+    for (const Row& row : {Row{200'000, FeedLoad::NotAFeed}, Row{kMostFeedAttributes, FeedLoad::Loaded}}) {
         test::TemporaryDirectory dir;
         ASSERT_TRUE(WriteWholeFile(dir / "feed.xml", kFeedStart + "<item><title>un</title>" +
                                                          Tag(row.attributes) + "</item>" + kFeedEnd));

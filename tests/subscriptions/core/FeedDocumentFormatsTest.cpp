@@ -28,7 +28,7 @@ TEST_P(FeedFormats, MapEveryFieldOfTheFormat) {
     test::TemporaryDirectory dir;
     std::filesystem::copy_file(test::FeedFixture(GetParam().fixture), dir / "feed.xml");
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "feed.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "feed.xml"), FeedLoad::Loaded);
     ASSERT_TRUE(feed.isLoaded());
     GetParam().check(feed);
 }
@@ -211,11 +211,11 @@ TEST(FeedFormatNames, NameEveryFormatNumber) {
 struct StatusCase {
     const char* name;
     std::string bytes;
-    std::int32_t status;
+    FeedLoad status;
 };
 
 void PrintTo(const StatusCase& row, std::ostream* out) {
-    *out << ::testing::PrintToString(row.bytes) << " loads with status " << row.status;
+    *out << ::testing::PrintToString(row.bytes) << " loads with status " << static_cast<int>(row.status);
 }
 
 class FeedLoadStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -225,7 +225,7 @@ TEST_P(FeedLoadStatus, TellsWhatTheFileIs) {
     ASSERT_TRUE(WriteWholeFile(dir / "f.xml", GetParam().bytes));
     FeedDocument feed;
     EXPECT_EQ(feed.load(dir / "f.xml"), GetParam().status);
-    EXPECT_EQ(feed.isLoaded(), GetParam().status == feed_load::kLoaded);
+    EXPECT_EQ(feed.isLoaded(), GetParam().status == FeedLoad::Loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,39 +235,43 @@ INSTANTIATE_TEST_SUITE_P(
             "HtmlPage",
             "<!DOCTYPE html><html><head><title>x</title><meta charset=utf-8></head><body><p>Hi<br></body>"
             "</html>",
-            1},
-        StatusCase{"XhtmlPage", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>", 1},
-        StatusCase{"PlainText", "Just some words, no markup at all.", 1}, StatusCase{"EmptyFile", "", 1},
+            FeedLoad::NotAFeed},
+        StatusCase{"XhtmlPage", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>",
+                   FeedLoad::NotAFeed},
+        StatusCase{"PlainText", "Just some words, no markup at all.", FeedLoad::NotAFeed},
+        StatusCase{"EmptyFile", "", FeedLoad::NotAFeed},
         StatusCase{
             "Rss090",
             "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
             "xmlns=\"http://my.netscape.com/rdf/simple/0.9/\"><channel><title>t</title></channel></rdf:RDF>",
-            2},
-        StatusCase{"RssVersionAfter20", "<rss version=\"3.0\"><channel/></rss>", 2},
-        StatusCase{"Atom02", "<feed version=\"0.2\" xmlns=\"http://purl.org/atom/ns#\"/>", 3},
-        StatusCase{"Opml", "<opml version=\"1.1\"><body/></opml>", 4},
-        StatusCase{"AtomWithoutNamespace", "<feed><entry/></feed>", 4},
+            FeedLoad::UnsupportedRss},
+        StatusCase{"RssVersionAfter20", "<rss version=\"3.0\"><channel/></rss>", FeedLoad::UnsupportedRss},
+        StatusCase{"Atom02", "<feed version=\"0.2\" xmlns=\"http://purl.org/atom/ns#\"/>",
+                   FeedLoad::UnsupportedAtom},
+        StatusCase{"Opml", "<opml version=\"1.1\"><body/></opml>", FeedLoad::UnknownFormat},
+        StatusCase{"AtomWithoutNamespace", "<feed><entry/></feed>", FeedLoad::UnknownFormat},
         StatusCase{"RdfWithoutChannel",
-                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>", 4},
-        StatusCase{"RssWithoutVersion", "<rss><channel><title>t</title></channel></rss>", 5},
-        StatusCase{"Rss094", "<rss version=\"0.94\"><channel/></rss>", 5}),
+                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>",
+                   FeedLoad::UnknownFormat},
+        StatusCase{"RssWithoutVersion", "<rss><channel><title>t</title></channel></rss>", FeedLoad::Loaded},
+        StatusCase{"Rss094", "<rss version=\"0.94\"><channel/></rss>", FeedLoad::Loaded}),
     [](const ::testing::TestParamInfo<StatusCase>& row) { return std::string(row.param.name); });
 
 TEST(FeedLoadStatus, AMissingFileIsNotFound) {
     test::TemporaryDirectory dir;
     FeedDocument feed;
-    EXPECT_EQ(feed.load(dir / "absent.xml"), feed_load::kFileNotFound);
-    EXPECT_EQ(feed.load(dir.path()), feed_load::kFileNotFound) << "a directory is no feed file";
+    EXPECT_EQ(feed.load(dir / "absent.xml"), FeedLoad::FileNotFound);
+    EXPECT_EQ(feed.load(dir.path()), FeedLoad::FileNotFound) << "a directory is no feed file";
 }
 
 TEST(FeedLoadStatus, AFileOverTheLimitIsRefusedUnread) {
     test::TemporaryDirectory dir;
     std::string huge = "<rss version=\"2.0\"><channel><title>big</title><description>";
-    huge.append(feed_load::kMaximumFileSize, 'x');
+    huge.append(kMaximumFeedFileSize, 'x');
     huge += "</description></channel></rss>";
     ASSERT_TRUE(WriteWholeFile(dir / "big.xml", huge));
     FeedDocument feed;
-    EXPECT_EQ(feed.load(dir / "big.xml"), feed_load::kTooLarge);
+    EXPECT_EQ(feed.load(dir / "big.xml"), FeedLoad::TooLarge);
     EXPECT_FALSE(feed.isLoaded());
 }
 
@@ -276,8 +280,8 @@ TEST(FeedLoadStatus, AFailedLoadKeepsTheDocumentHeldBefore) {
     std::filesystem::copy_file(test::FeedFixture("rss092_enclosure_source.xml"), dir / "good.xml");
     ASSERT_TRUE(WriteWholeFile(dir / "bad.xml", "<opml/>"));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "good.xml"), feed_load::kLoaded);
-    EXPECT_EQ(feed.load(dir / "bad.xml"), feed_load::kUnknownFormat);
+    ASSERT_EQ(feed.load(dir / "good.xml"), FeedLoad::Loaded);
+    EXPECT_EQ(feed.load(dir / "bad.xml"), FeedLoad::UnknownFormat);
     EXPECT_EQ(feed.title(), "Radio");
     EXPECT_EQ(feed.path(), dir / "good.xml");
 }

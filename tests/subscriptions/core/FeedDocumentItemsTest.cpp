@@ -27,7 +27,7 @@ class FeedItems : public ::testing::Test {
 protected:
     void Load(FeedDocument& feed, const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(WriteWholeFile(dir / name, bytes));
-        ASSERT_EQ(feed.load(dir / name), feed_load::kLoaded);
+        ASSERT_EQ(feed.load(dir / name), FeedLoad::Loaded);
     }
 
     test::TemporaryDirectory dir;
@@ -57,7 +57,7 @@ TEST_F(FeedItems, MarksLiveInTheFileWhichStaysAFeed) {
     ASSERT_TRUE(feed.save());
 
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 3);
     EXPECT_TRUE(reloaded.itemRead(0));
     EXPECT_FALSE(reloaded.itemDeleted(0));
@@ -110,7 +110,7 @@ TEST_F(FeedItems, MarksSurviveAFeedThatUsesOurPrefixForItsOwnNamespaceOrLiterall
         ASSERT_TRUE(feed.save());
 
         FeedDocument reloaded;
-        ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+        ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
         ASSERT_EQ(reloaded.itemCount(), 2);
         EXPECT_TRUE(reloaded.itemRead(0));
         EXPECT_FALSE(reloaded.itemDeleted(0));
@@ -153,7 +153,7 @@ TEST_F(FeedItems, AnAppendedItemGoesInFrontWithItsMarksAndTheSourceStaysAsItWas)
 
     ASSERT_TRUE(cache.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "cache.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "cache.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 4);
     EXPECT_EQ(reloaded.itemTitle(0), "new1");
     EXPECT_EQ(reloaded.itemLink(1), "http://x/new2");
@@ -168,7 +168,7 @@ TEST_F(FeedItems, AnItemMovesIntoAnEmptyDocument) {
     cache.appendItemNode(update.itemNode(0));
     ASSERT_TRUE(cache.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "cache.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "cache.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 1);
     EXPECT_EQ(reloaded.itemTitle(0), "only");
 }
@@ -186,16 +186,16 @@ TEST_F(FeedItems, AnItemOfAnotherFormatIsRebuiltInTheDocumentsFormat) {
             std::filesystem::copy_file(test::FeedFixture(updateFixture), dir / "update.xml",
                                        std::filesystem::copy_options::overwrite_existing);
             FeedDocument cache;
-            ASSERT_EQ(cache.load(dir / "cache.xml"), feed_load::kLoaded);
+            ASSERT_EQ(cache.load(dir / "cache.xml"), FeedLoad::Loaded);
             FeedDocument update;
-            ASSERT_EQ(update.load(dir / "update.xml"), feed_load::kLoaded);
+            ASSERT_EQ(update.load(dir / "update.xml"), FeedLoad::Loaded);
             update.setItemRead(0, true);
             const std::int16_t before = cache.itemCount();
             cache.appendItemNode(update.itemNode(0));
             ASSERT_TRUE(cache.save());
 
             FeedDocument reloaded;
-            ASSERT_EQ(reloaded.load(dir / "cache.xml"), feed_load::kLoaded);
+            ASSERT_EQ(reloaded.load(dir / "cache.xml"), FeedLoad::Loaded);
             ASSERT_EQ(reloaded.itemCount(), before + 1);
             EXPECT_EQ(reloaded.format(), cache.format());
             EXPECT_EQ(reloaded.itemIdentity(0), update.itemIdentity(0));
@@ -223,7 +223,7 @@ TEST_F(FeedItems, TakenItemsMoveInFrontInTheOrderAskedAndLeaveTheirDocument) {
         std::filesystem::copy_file(test::FeedFixture(updateFixture), dir / "update.xml",
                                    std::filesystem::copy_options::overwrite_existing);
         FeedDocument update;
-        ASSERT_EQ(update.load(dir / "update.xml"), feed_load::kLoaded);
+        ASSERT_EQ(update.load(dir / "update.xml"), FeedLoad::Loaded);
         ASSERT_GE(update.itemCount(), 2);
         const std::int16_t updateCount = update.itemCount();
         const std::string first = update.itemIdentity(0);
@@ -242,13 +242,13 @@ TEST_F(FeedItems, TakenItemsMoveInFrontInTheOrderAskedAndLeaveTheirDocument) {
         ASSERT_TRUE(cache.save());
         ASSERT_TRUE(update.save());
         FeedDocument reloaded;
-        ASSERT_EQ(reloaded.load(dir / "cache.xml"), feed_load::kLoaded);
+        ASSERT_EQ(reloaded.load(dir / "cache.xml"), FeedLoad::Loaded);
         ASSERT_EQ(reloaded.itemCount(), 3);
         EXPECT_EQ(reloaded.itemIdentity(0), second);
         EXPECT_EQ(reloaded.itemLink(0), secondLink);
         EXPECT_TRUE(reloaded.itemRead(0));
         FeedDocument left;
-        ASSERT_EQ(left.load(dir / "update.xml"), feed_load::kLoaded);
+        ASSERT_EQ(left.load(dir / "update.xml"), FeedLoad::Loaded);
         EXPECT_EQ(left.itemCount(), updateCount - 2);
     }
 }
@@ -262,7 +262,7 @@ TEST_F(FeedItems, SeveralItemsRemovedAtOnceAreGoneAndTheOthersKeepTheirOrder) {
     EXPECT_EQ(feed.itemTitle(1), "e");
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 2);
     EXPECT_EQ(reloaded.itemTitle(1), "e");
 }
@@ -275,7 +275,7 @@ TEST_F(FeedItems, ARemovedItemIsGoneForGood) {
     EXPECT_EQ(feed.itemTitle(1), "c");
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 2);
     EXPECT_EQ(reloaded.itemTitle(0), "a");
     EXPECT_EQ(reloaded.itemTitle(1), "c");
@@ -322,7 +322,7 @@ TEST_F(FeedItems, ASaveThatCannotWriteSaysSo) {
     std::filesystem::create_directory(dir / "feeds");
     ASSERT_TRUE(WriteWholeFile(dir / "feeds" / "1.xml", RssWithItems({"a"})));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "feeds" / "1.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "feeds" / "1.xml"), FeedLoad::Loaded);
     std::filesystem::remove_all(dir / "feeds");
     EXPECT_FALSE(feed.save());
 }

@@ -84,13 +84,13 @@ TEST_P(FeedRecovery, KeepsEveryFieldTheBreakageDoesNotTouch) {
     test::TemporaryDirectory dir;
     ASSERT_TRUE(WriteWholeFile(dir / "f.xml", GetParam().bytes));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "f.xml"), FeedLoad::Loaded);
     ExpectReadings(feed, GetParam());
 
     // What was read is what a save writes and a new load reads back.
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     ExpectReadings(reloaded, GetParam());
 }
 

@@ -50,7 +50,7 @@ TEST_P(FeedText, ComesOutAsUtf8) {
     test::TemporaryDirectory dir;
     ASSERT_TRUE(WriteWholeFile(dir / "f.xml", GetParam().bytes));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "f.xml"), FeedLoad::Loaded);
     EXPECT_EQ(feed.title(), GetParam().title);
     ASSERT_EQ(feed.itemCount(), 1) << "the rest of the feed is read too";
     EXPECT_EQ(EnclosureUrl(feed), GetParam().enclosureUrl);
@@ -58,7 +58,7 @@ TEST_P(FeedText, ComesOutAsUtf8) {
     // What was read is what a save writes and a new load reads back.
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     EXPECT_EQ(reloaded.title(), GetParam().title);
     EXPECT_EQ(EnclosureUrl(reloaded), GetParam().enclosureUrl);
 }
@@ -149,10 +149,10 @@ TEST(FeedTextAfterASave, AnEntryOfXhtmlMarkupReadsAndIdentifiesTheSame) {
                        "</entry><entry><content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
                        "<p>a</p><pre><b>b</b><i>c</i></pre></div></content></entry></feed>"));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "f.xml"), FeedLoad::Loaded);
     ASSERT_TRUE(feed.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(dir / "f.xml"), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
     ASSERT_EQ(reloaded.itemCount(), 2);
     EXPECT_EQ(reloaded.itemTitle(0), "Undeux");
     // The untitled entry is known by its content: the next merge must not take it for a new one.
@@ -162,7 +162,7 @@ TEST(FeedTextAfterASave, AnEntryOfXhtmlMarkupReadsAndIdentifiesTheSame) {
 
 class FeedSafety : public ::testing::Test {
 protected:
-    std::int32_t Load(const std::string& bytes) {
+    FeedLoad Load(const std::string& bytes) {
         EXPECT_TRUE(WriteWholeFile(dir / "f.xml", bytes));
         return feed.load(dir / "f.xml");
     }
@@ -175,12 +175,12 @@ TEST_F(FeedSafety, NeverReadsTheLocalFileAnExternalEntityNames) {
     const std::string canary = "canary-" + dir.path().filename().string();
     ASSERT_TRUE(WriteWholeFile(dir / "secret.txt", canary));
     const std::string uri = "file://" + (dir / "secret.txt").string();
-    const std::int32_t status =
+    const FeedLoad status =
         Load("<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY xxe SYSTEM \"" + uri +
              "\"><!ENTITY % pe SYSTEM \"" + uri +
              "\"> %pe;]>\n<rss version=\"2.0\"><channel><title>&xxe;</title><item><title>&xxe;</title>"
              "<description>&xxe;</description></item></channel></rss>");
-    ASSERT_EQ(status, feed_load::kLoaded);
+    ASSERT_EQ(status, FeedLoad::Loaded);
     EXPECT_EQ(feed.title(), "");
     EXPECT_EQ(feed.itemTitle(0), "");
     EXPECT_EQ(feed.itemDescription(0), "");
@@ -199,8 +199,8 @@ TEST_F(FeedSafety, NeverExpandsTheEntitiesADocumentDeclares) {
     }
     bomb += "]>\n<rss version=\"2.0\"><channel><title>t&lol9;</title><item><title>&lol9;</title></item>"
             "</channel></rss>";
-    const std::int32_t status = Load(bomb);
-    ASSERT_EQ(status, feed_load::kLoaded);
+    const FeedLoad status = Load(bomb);
+    ASSERT_EQ(status, FeedLoad::Loaded);
     EXPECT_EQ(feed.title(), "t");
     EXPECT_EQ(feed.itemTitle(0), "");
     ASSERT_TRUE(feed.save());
@@ -216,8 +216,8 @@ TEST_F(FeedSafety, SurvivesTenThousandLevelsOfNesting) {
         deep += "</d>";
     }
     deep += "</description></item></channel></rss>";
-    const std::int32_t status = Load(deep);
-    ASSERT_EQ(status, feed_load::kLoaded) << "the feed before the runaway markup still comes out";
+    const FeedLoad status = Load(deep);
+    ASSERT_EQ(status, FeedLoad::Loaded) << "the feed before the runaway markup still comes out";
     EXPECT_EQ(feed.title(), "deep");
 }
 

@@ -48,7 +48,7 @@ struct LoadedFeed {
     }
     test::TemporaryDirectory dir;
     FeedDocument feed;
-    std::int32_t status = -1;
+    std::optional<FeedLoad> status;
 };
 
 // One field of a small feed, read by `field`.
@@ -72,7 +72,7 @@ class FeedField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FeedField, ReadsAsTheFeedMeansIt) {
     const LoadedFeed loaded(GetParam().feed);
-    ASSERT_EQ(loaded.status, feed_load::kLoaded);
+    ASSERT_EQ(loaded.status, FeedLoad::Loaded);
     ASSERT_EQ(loaded.feed.itemCount(), 1);
     EXPECT_EQ(GetParam().field(loaded.feed), GetParam().expected);
 }
@@ -164,7 +164,7 @@ class RssInANamespace : public ::testing::TestWithParam<NamespaceCase> {};
 
 TEST_P(RssInANamespace, ReadsAsRssOfItsVersionWithItsModules) {
     LoadedFeed loaded(GetParam().feed);
-    ASSERT_EQ(loaded.status, feed_load::kLoaded);
+    ASSERT_EQ(loaded.status, FeedLoad::Loaded);
     EXPECT_EQ(Summary(loaded.feed), GetParam().summary);
 
     // Saved as plain RSS, it reads the same.
@@ -173,7 +173,7 @@ TEST_P(RssInANamespace, ReadsAsRssOfItsVersionWithItsModules) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->find("xmlns=\""), std::string::npos) << *saved;
     const LoadedFeed reloaded(*saved);
-    ASSERT_EQ(reloaded.status, feed_load::kLoaded);
+    ASSERT_EQ(reloaded.status, FeedLoad::Loaded);
     EXPECT_EQ(Summary(reloaded.feed), GetParam().summary);
 }
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RssInANamespace, AnRssRootInAnotherNamespaceWithoutVersionIsNoFeed) {
     const LoadedFeed loaded(NamespacedRss("xmlns=\"urn:example:other\""));
-    EXPECT_EQ(loaded.status, feed_load::kUnknownFormat);
+    EXPECT_EQ(loaded.status, FeedLoad::UnknownFormat);
 }
 
 constexpr const char* kContent = "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"";

@@ -57,7 +57,7 @@ protected:
     void Load(FeedDocument& feed, const std::string& fixture) {
         std::filesystem::copy_file(test::FeedFixture(fixture), dir / fixture,
                                    std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(feed.load(dir / fixture), feed_load::kLoaded) << fixture;
+        ASSERT_EQ(feed.load(dir / fixture), FeedLoad::Loaded) << fixture;
     }
 
     test::TemporaryDirectory dir;
@@ -119,7 +119,7 @@ TEST_F(MergeOfADownload, PutsTheNewItemsInFrontInTheDownloadsOrderSoTheSelectedR
 
     ASSERT_TRUE(cache.save());
     FeedDocument reloaded;
-    ASSERT_EQ(reloaded.load(cache.path()), feed_load::kLoaded);
+    ASSERT_EQ(reloaded.load(cache.path()), FeedLoad::Loaded);
     EXPECT_EQ(Titles(reloaded), Titles(cache));
 }
 
@@ -236,7 +236,7 @@ TEST_F(MergeOfADownload, LetsTheOldestItemsOfAFullCacheGoAndSaysWhich) {
     feed += "</channel></rss>";
     ASSERT_TRUE(WriteWholeFile(dir / "full.xml", feed));
     FeedDocument cache;
-    ASSERT_EQ(cache.load(dir / "full.xml"), feed_load::kLoaded);
+    ASSERT_EQ(cache.load(dir / "full.xml"), FeedLoad::Loaded);
     FeedDocument download;
     Load(download, "merge_download_newest_first.xml");
 

@@ -68,7 +68,7 @@ TEST_P(FeedPropertiesOfFixtures, ShowTheChannelFieldsTheFormatNameTheIntervalAnd
     test::TemporaryDirectory dir;
     std::filesystem::copy_file(test::FeedFixture(GetParam().fixture), dir / "feed.xml");
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "feed.xml"), feed_load::kLoaded);
+    ASSERT_EQ(feed.load(dir / "feed.xml"), FeedLoad::Loaded);
     EXPECT_EQ(PropertiesOfFeed(feed), PropertiesWith(GetParam().expected));
 }
 
@@ -117,7 +117,7 @@ TEST(FeedPropertiesDescription, IsTheTextOfItsMarkup) {
         test::TemporaryDirectory dir;
         ASSERT_TRUE(WriteWholeFile(dir / "feed.xml", row.feed));
         FeedDocument feed;
-        ASSERT_EQ(feed.load(dir / "feed.xml"), feed_load::kLoaded);
+        ASSERT_EQ(feed.load(dir / "feed.xml"), FeedLoad::Loaded);
         EXPECT_EQ(PropertiesOfFeed(feed).description, row.description) << row.feed;
     }
 }

@@ -42,7 +42,7 @@ private slots:
         bool loadReturned = false;
         // Posted before the load: it runs inside the load only if the load waits in an event loop.
         QTimer::singleShot(0, this, [&] { ranDuringTheLoad = !loadReturned; });
-        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::feed_load::kLoaded);
+        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::FeedLoad::Loaded);
         loadReturned = true;
         QVERIFY(ranDuringTheLoad);
         QCOMPARE(feed.title(), std::string("Premier"));
@@ -52,16 +52,16 @@ private slots:
     void aFailedLoadLeavesTheDocumentAsItWas_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("status");
-        QTest::newRow("missing") << "absent.xml" << int(tamsik::feed_load::kFileNotFound);
-        QTest::newRow("a page") << "page.xml" << int(tamsik::feed_load::kNotAFeed);
+        QTest::newRow("missing") << "absent.xml" << int(tamsik::FeedLoad::FileNotFound);
+        QTest::newRow("a page") << "page.xml" << int(tamsik::FeedLoad::NotAFeed);
     }
 
     void aFailedLoadLeavesTheDocumentAsItWas() {
         QFETCH(QString, file);
         QFETCH(int, status);
         FeedDocument feed;
-        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::feed_load::kLoaded);
-        QCOMPARE(LoadFeedDocument(feed, path(file.toStdString())), status);
+        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::FeedLoad::Loaded);
+        QCOMPARE(LoadFeedDocument(feed, path(file.toStdString())), static_cast<tamsik::FeedLoad>(status));
         QCOMPARE(feed.title(), std::string("Premier"));
         QCOMPARE(feed.itemCount(), std::int16_t{1});
     }
@@ -76,7 +76,7 @@ private slots:
             WhenNoFeedLoads(this, [&] { happened << "second"; });
             happened << "put off";
         });
-        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::feed_load::kLoaded);
+        QCOMPARE(LoadFeedDocument(feed, path("a.xml")), tamsik::FeedLoad::Loaded);
         happened << "loaded";
         QVERIFY(!tamsik::FeedLoadsWaiting());
         QTRY_COMPARE(happened, (QStringList{"put off", "loaded", "first", "second"}));
@@ -94,7 +94,7 @@ private slots:
             WhenNoFeedLoads(context, [&] { ran = true; });
             delete context;
         });
-        QCOMPARE(LoadFeedDocument(feed, path("b.xml")), tamsik::feed_load::kLoaded);
+        QCOMPARE(LoadFeedDocument(feed, path("b.xml")), tamsik::FeedLoad::Loaded);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(!ran);

@@ -662,7 +662,7 @@ private slots:
         QFETCH(bool, fromAddress);
         QVERIFY(QDir(m_dataDirectory->path()).mkpath(QStringLiteral("feeds")));
         const QString cache = CopyFixture("rss20_two_items.xml", "feeds/7.xml");
-        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(cache)), tamsik::feed_load::kLoaded);
+        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(cache)), tamsik::FeedLoad::Loaded);
         feed().m_cCurrentFeed.setItemRead(1, true);
 
         if (fromAddress) {
@@ -674,7 +674,7 @@ private slots:
         VERIFY_BOXES({});
         QCOMPARE(Titles(), kOtherTitles);
         FeedDocument saved;
-        QCOMPARE(saved.load(ToPath(cache)), tamsik::feed_load::kLoaded);
+        QCOMPARE(saved.load(ToPath(cache)), tamsik::FeedLoad::Loaded);
         QVERIFY(!saved.itemRead(0));
         QVERIFY(saved.itemRead(1));
     }

@@ -207,7 +207,8 @@ private slots:
         // The selected node is a subscription with credentials, which this feed is not.
         m_window->click(m_window->node("Club"));
         QVERIFY(QFile::copy(Fixture("rss20_ttl_30.xml"), m_data->filePath("tmp.xml")));
-        QCOMPARE(m_window->feed.m_cCurrentFeed.load(tamsik::ToPath(m_data->filePath("tmp.xml"))), 5);
+        QCOMPARE(m_window->feed.m_cCurrentFeed.load(tamsik::ToPath(m_data->filePath("tmp.xml"))),
+                 tamsik::FeedLoad::Loaded);
         m_window->feed.m_bUnsubscribed = fromAddress;
         m_window->feed.m_bFromTempFile = true;
         const QString box =

@@ -191,7 +191,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("feed.xml"));
         QVERIFY(QFile::copy(QFINDTESTDATA("../core/fixtures/rss20_modules.xml"), path));
         tamsik::FeedDocument feed;
-        QCOMPARE(feed.load(path.toStdString()), tamsik::feed_load::kLoaded);
+        QCOMPARE(feed.load(path.toStdString()), tamsik::FeedLoad::Loaded);
         FeedProperties properties = PropertiesOfFeed(feed);
         properties.url = "http://blog.example/rss.xml";
         properties.interval = "45";

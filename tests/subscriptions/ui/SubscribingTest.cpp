@@ -239,7 +239,7 @@ private slots:
         QVERIFY(QFile::copy(Fixture("rss20_ttl_30.xml"), m_data->filePath("tmpimport.xml")));
         QVERIFY(QFile::copy(Fixture("rss20_without_ttl.xml"), m_data->filePath("tmp.xml")));
         FeedDocument imported;
-        QCOMPARE(imported.load(tamsik::ToPath(m_data->filePath("tmpimport.xml"))), 5);
+        QCOMPARE(imported.load(tamsik::ToPath(m_data->filePath("tmpimport.xml"))), tamsik::FeedLoad::Loaded);
         m_window->feed.strUsername = kUser;
         m_window->feed.strPassword = kPassword;
         m_window->window.txtURL()->setText(QStringLiteral("http://autre.example/box.xml"));

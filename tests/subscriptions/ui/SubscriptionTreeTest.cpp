@@ -114,7 +114,8 @@ private slots:
         // Every command that would write the file warns instead, without asking anything first.
         DialogAnswerer<QInputDialog> prompts({});
         feed().m_bUnsubscribed = true;
-        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(Fixture("rss20_without_ttl.xml"))), 5);
+        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(Fixture("rss20_without_ttl.xml"))),
+                 tamsik::FeedLoad::Loaded);
         tvw()->setCurrentItem(tree()->rootNode());
         for (const char* command : {"ajouter", "mnuNouveauDossier"}) {
             m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Ok);
@@ -313,7 +314,7 @@ private slots:
         m_window->click(m_window->node("Blog"));
 
         FeedDocument monde;
-        QCOMPARE(monde.load(ToPath(m_data->cacheFile("2"))), 5);
+        QCOMPARE(monde.load(ToPath(m_data->cacheFile("2"))), tamsik::FeedLoad::Loaded);
         QVERIFY(!monde.itemRead(0));
         QVERIFY(monde.itemRead(1));
         QCOMPARE(feed().m_cCurrentFeed.path(), ToPath(m_data->cacheFile("10")));
@@ -367,7 +368,7 @@ private:
     // A feed opened from an address is on display, as the opener leaves it.
     void ShowOpenedAddress() {
         QVERIFY(QFile::copy(Fixture("rss20_without_ttl.xml"), m_data->filePath("tmp.xml")));
-        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(m_data->filePath("tmp.xml"))), 5);
+        QCOMPARE(feed().m_cCurrentFeed.load(ToPath(m_data->filePath("tmp.xml"))), tamsik::FeedLoad::Loaded);
         feed().m_bUnsubscribed = true;
         feed().m_bFromTempFile = true;
         m_window->list->FillItemList();

@@ -171,7 +171,7 @@ struct UpdateWindow : TreeWindow {
 // The titles of a cache file's items, each followed by " (effacé)" when it is deleted.
 inline QStringList CachedItems(const QString& cacheFile) {
     FeedDocument document;
-    if (document.load(ToPath(cacheFile)) != feed_load::kLoaded) {
+    if (document.load(ToPath(cacheFile)) != FeedLoad::Loaded) {
         return {QStringLiteral("<unreadable>")};
     }
     QStringList items;

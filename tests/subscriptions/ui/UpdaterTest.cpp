@@ -166,7 +166,7 @@ private slots:
         QVERIFY(ended.wait(kWait));
 
         tamsik::FeedDocument cache;
-        QCOMPARE(cache.load(tamsik::ToPath(m_data->cacheFile("1"))), tamsik::feed_load::kLoaded);
+        QCOMPARE(cache.load(tamsik::ToPath(m_data->cacheFile("1"))), tamsik::FeedLoad::Loaded);
         QCOMPARE(QString::fromStdString(cache.itemTitle(3)), "Gardé deux");
         QVERIFY(cache.itemRead(3));
         QVERIFY(!cache.itemRead(2));
@@ -265,7 +265,7 @@ private slots:
             started = m_window->updater->isUpdating();
         });
         QCOMPARE(tamsik::LoadFeedDocument(other, tamsik::ToPath(m_data->cacheFile("1"))),
-                 tamsik::feed_load::kLoaded);
+                 tamsik::FeedLoad::Loaded);
         QVERIFY(!started);
         QVERIFY(m_server->requestsTo("/premier.xml").empty());
     }

@@ -65,7 +65,7 @@ std::optional<std::string> FeedTitles(const std::filesystem::path& dir) {
                               References() + "</link></item></channel></rss>";
     return WrittenAndRead(dir / "feed.xml", bytes, [&]() -> std::optional<std::string> {
         FeedDocument feed;
-        if (feed.load(dir / "feed.xml") != feed_load::kLoaded) {
+        if (feed.load(dir / "feed.xml") != FeedLoad::Loaded) {
             return std::nullopt;
         }
         return feed.title() + feed.itemTitle(0) + feed.itemLink(0);

@@ -36,7 +36,7 @@ void CreateCacheFile(const std::filesystem::path& file) {
 
 bool SwitchCacheFile(const std::filesystem::path& file) {
     FeedDocument feed;
-    if (feed.load(file) != feed_load::kLoaded || feed.itemCount() == 0) {
+    if (feed.load(file) != FeedLoad::Loaded || feed.itemCount() == 0) {
         return false;
     }
     feed.setItemRead(0, !feed.itemRead(0));
@@ -45,7 +45,7 @@ bool SwitchCacheFile(const std::filesystem::path& file) {
 
 bool CacheFileLoads(const std::filesystem::path& file) {
     FeedDocument feed;
-    return feed.load(file) == feed_load::kLoaded && feed.itemCount() == 2;
+    return feed.load(file) == FeedLoad::Loaded && feed.itemCount() == 2;
 }
 
 void CreateFeedsXml(const std::filesystem::path& file) {
