@@ -14,19 +14,16 @@
 #include "app/ui/Application.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::Application;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 
 namespace {
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList Titles(const QTreeWidget* list) {
     QStringList titles;

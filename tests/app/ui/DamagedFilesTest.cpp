@@ -30,6 +30,7 @@
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
@@ -37,6 +38,7 @@ using tamsik::Application;
 using tamsik::FeedDocument;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 
 namespace {
 
@@ -44,11 +46,6 @@ constexpr int kBound = 20000; // ms: generous, for a loaded machine
 
 // Stands for the loopback server's address in the files written before it is known.
 const QByteArray kServer = "@SERVER@";
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -34,6 +34,7 @@
 #include "support/core/InstallationSettings.h"
 #include "support/core/clsDES.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/SmtpSink.h"
@@ -42,6 +43,7 @@ using tamsik::Application;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 using tamsik::test::SmtpSink;
 
 namespace {
@@ -59,11 +61,6 @@ const char* const kFeed =
     "<title>Flux prive</title><link>http://example.org/</link><description>D</description>"
     "<item><title>Secret-a</title><link>http://example.org/a</link>"
     "<description>Le texte</description></item></channel></rss>\n";
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The forms in which a password could leak: its bytes, UTF-16 either way round, and its Base64
 // wherever it starts in a longer text (a Basic "user:password" header, an AUTH PLAIN line): for

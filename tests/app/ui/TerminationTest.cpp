@@ -11,15 +11,11 @@
 #include <sys/resource.h>
 
 #include "app/ui/SingleInstance.h"
+#include "support/ui/FileContents.h"
 
-namespace {
+using tamsik::test::ReadFile;
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace {} // namespace
 
 // The real program, asked to end by a signal, still runs its shutdown and saves its files.
 class TerminationTest : public QObject {

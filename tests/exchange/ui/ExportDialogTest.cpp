@@ -20,6 +20,7 @@
 #include "support/core/UserName.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/DialogPlacement.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/FileDialogChoice.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/MessageBoxAnswerer.h"
@@ -31,6 +32,7 @@ using tamsik::ShowExportDialog;
 using tamsik::ToPath;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 using tamsik::test::SeenMessageBox;
 using tamsik::test::TypeFileName;
 
@@ -38,11 +40,6 @@ namespace {
 
 QString Fixture(const QString& name) {
     return QFINDTESTDATA(QStringLiteral("fixtures/") + name);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -40,6 +40,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
@@ -55,6 +56,7 @@ using tamsik::PopUpWindow;
 using tamsik::Settings;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 
 namespace {
 
@@ -117,11 +119,6 @@ struct Fixture {
     ItemList* list = nullptr;    // owned by the window
     QStringList entered;         // the address box's text at each Enter
 };
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::string Html(const char* title, const char* body) {
     return std::string("<html><head><meta charset=\"utf-8\"><title>") + title + "</title></head><body>" +

@@ -18,12 +18,14 @@
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/Downloader.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 
 using tamsik::Downloader;
 using tamsik::DownloadLimits;
 using tamsik::DownloadValidators;
 using tamsik::test::LoopbackHttpServer;
+using tamsik::test::ReadFile;
 using namespace std::chrono_literals;
 namespace status = tamsik::download_status;
 
@@ -48,11 +50,6 @@ const std::string kEarlierModified = "Mon, 04 Mar 2024 08:00:00 GMT";
 // Small enough that the tests of the limits run in milliseconds, large enough for every answer
 // that is meant to succeed.
 constexpr DownloadLimits kTestLimits{.stall = 2000ms, .deadline = 5000ms, .maxBytes = 1024 * 1024};
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 std::string LargeBody() {
     std::string body(kLargeSize, '\0');

@@ -39,6 +39,7 @@
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
@@ -58,6 +59,7 @@ using tamsik::ToPath;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::ReadFile;
 using tamsik::test::SeenMessageBox;
 
 Q_DECLARE_METATYPE(SeenMessageBox)
@@ -73,11 +75,6 @@ const QStringList kOnDiskTitles{"Enregistré"};
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QString Fixture(const char* name) {

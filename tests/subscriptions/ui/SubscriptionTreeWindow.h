@@ -35,6 +35,7 @@
 #include "support/core/clsDES.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/Pictures.h"
@@ -49,11 +50,6 @@ inline const std::string kPasswordKeyPrefix = "Test-Pfx";
 
 inline QString Fixture(const char* name) {
     return QFINDTESTDATA(QStringLiteral("fixtures/") + QLatin1String(name));
-}
-
-inline QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // A fresh data directory: feeds.xml from a fixture (none for an empty name), the feeds
