@@ -56,19 +56,6 @@ std::string MarkupOfChildren(const xmlNode* parent, bool textIsHtml) {
     return std::string(TrimBlanks(View(xmlBufferContent(buffer.get()))));
 }
 
-// Decoded bytes are UTF-8 only if the feed says so truthfully; each ill-formed part becomes
-// U+FFFD so that no page or file ever gets broken text.
-std::string Utf8OrReplacement(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const Utf8Character character = ReadUtf8Character(bytes);
-        text += character.valid ? bytes.substr(0, character.length) : "\xEF\xBF\xBD";
-        bytes.remove_prefix(character.length);
-    }
-    return text;
-}
-
 std::string Base64Text(std::string_view encoded) {
     std::string letters;
     for (const char c : encoded) {
@@ -77,7 +64,9 @@ std::string Base64Text(std::string_view encoded) {
         }
     }
     const std::vector<std::uint8_t> bytes = DecodeBase64(letters);
-    return Utf8OrReplacement(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Decoded bytes are UTF-8 only if the feed says so truthfully: no page or file gets broken text.
+    return Utf8WithReplacementCharacters(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 enum class TextKind { Text, Html, Xhtml, Nothing };

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,22 +91,6 @@ bool IsKnownEncoding(const std::string& encoding) {
     return true;
 }
 
-// The end of the run of ASCII bytes that starts at `at`, eight bytes at a time: feeds are
-// mostly ASCII.
-std::size_t EndOfAsciiRun(std::string_view bytes, std::size_t at) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if ((word & kHighBits) != 0) {
-            break;
-        }
-    }
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
-        ++at;
-    }
-    return at;
-}
-
 struct Utf8Census {
     std::size_t multiByte = 0; // well-formed characters past ASCII
     std::size_t illFormed = 0; // maximal ill-formed subsequences
@@ -128,24 +110,6 @@ Utf8Census CountUtf8(std::string_view bytes) {
         at += character.length;
     }
     return census;
-}
-
-// Each ill-formed subsequence as U+FFFD, the rest as it is.
-std::string WithReplacementCharacters(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + 16);
-    std::size_t from = 0;
-    for (std::size_t at = EndOfAsciiRun(bytes, 0); at < bytes.size(); at = EndOfAsciiRun(bytes, at)) {
-        const Utf8Character character = ReadUtf8Character(bytes.substr(at));
-        if (!character.valid) {
-            text.append(bytes.substr(from, at - from));
-            text += "\xEF\xBF\xBD";
-            from = at + character.length;
-        }
-        at += character.length;
-    }
-    text.append(bytes.substr(from));
-    return text;
 }
 
 // UTF-16, UTF-32 and EBCDIC do not write ASCII as ASCII: libxml2 tells them by their first bytes,
@@ -222,7 +186,7 @@ XmlDocPtr ReadBytes(std::string_view bytes, bool& mayHoldC1) {
     }
     mayHoldC1 = mayHoldC1 || census.c1;
     if (census.illFormed > 0) {
-        return ParseUtf8Text(WithReplacementCharacters(WithoutUtf8Mark(bytes)));
+        return ParseUtf8Text(Utf8WithReplacementCharacters(WithoutUtf8Mark(bytes)));
     }
     if (!IsUtf8Label(declared)) {
         return ParseUtf8Text(WithoutUtf8Mark(bytes));

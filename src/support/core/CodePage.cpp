@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tamsik {
 namespace {
@@ -144,6 +145,37 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 
 char32_t Windows1252Character(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80U] : char32_t{byte};
+}
+
+std::size_t EndOfAsciiRun(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    for (std::uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
+std::string Utf8WithReplacementCharacters(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    std::size_t from = 0;
+    for (std::size_t at = EndOfAsciiRun(bytes, 0); at < bytes.size(); at = EndOfAsciiRun(bytes, at)) {
+        const Utf8Character character = ReadUtf8Character(bytes.substr(at));
+        if (!character.valid) {
+            text.append(bytes.substr(from, at - from));
+            text += "\xEF\xBF\xBD";
+            from = at + character.length;
+        }
+        at += character.length;
+    }
+    text.append(bytes.substr(from));
+    return text;
 }
 
 } // namespace tamsik

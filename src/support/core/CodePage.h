@@ -36,4 +36,12 @@ struct Utf8Character {
 // character after it.
 Utf8Character ReadUtf8Character(std::string_view text);
 
+// The end of the run of ASCII bytes that starts at `at`, read eight bytes at a time: most text
+// is ASCII.
+std::size_t EndOfAsciiRun(std::string_view bytes, std::size_t at);
+
+// The text with each ill-formed part of its UTF-8 (as ReadUtf8Character delimits them) made
+// U+FFFD, the rest as it is.
+std::string Utf8WithReplacementCharacters(std::string_view bytes);
+
 } // namespace tamsik
