@@ -217,10 +217,14 @@ FeedLoad FeedDocument::load(const std::filesystem::path& path) {
     if (!bytes) {
         return FeedLoad::Unreadable;
     }
-    if (bytes->size() > kMaximumFeedFileSize) {
+    return loadBytes(*bytes, path);
+}
+
+FeedLoad FeedDocument::loadBytes(std::string_view bytes, const std::filesystem::path& path) {
+    if (bytes.size() > kMaximumFeedFileSize) {
         return FeedLoad::TooLarge;
     }
-    XmlDocPtr doc = ReadFeedXml(*bytes);
+    XmlDocPtr doc = ReadFeedXml(bytes);
     if (!doc) {
         return FeedLoad::NotAFeed;
     }
@@ -274,6 +278,9 @@ FeedDocument::Item FeedDocument::ItemWithState(xmlNode* node, ParsedItem fields,
 bool FeedDocument::save() const {
     if (!m_doc) {
         return true;
+    }
+    if (m_path.empty()) {
+        return false; // read from bytes, with nowhere to go
     }
     // Saved feeds are UTF-8 whatever they came in: every character survives. The structure is
     // indented anew, as the blanks between its elements were dropped at load. What the user

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "subscriptions/core/FeedLoad.h"
@@ -62,6 +63,9 @@ public:
     // Loads the feed file at `path`. A failed load leaves the
     // document held before as it was.
     [[nodiscard]] FeedLoad load(const std::filesystem::path& path);
+    // The same from the bytes of a feed file; a save writes them to `path` (without one, a save
+    // fails).
+    [[nodiscard]] FeedLoad loadBytes(std::string_view bytes, const std::filesystem::path& path = {});
     // Exchanges everything with `other`: a document loaded elsewhere takes this one's place.
     void swap(FeedDocument& other) noexcept;
     // Writes the document, item state included, whole to the path it came from. True when

@@ -12,8 +12,6 @@
 #include "support/core/Base64.h"
 #include "support/core/HtmlText.h"
 #include "support/core/ScopedTimeZone.h"
-#include "support/core/TemporaryDirectory.h"
-#include "support/core/WholeFile.h"
 
 namespace tamsik {
 namespace {
@@ -108,10 +106,8 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(ItemMailText, HoldsTheTitleTheDescriptionAsTextTheSourceTheAuthorLineAndTheLink) {
     const test::ScopedTimeZone utc("UTC");
-    const test::TemporaryDirectory dir;
-    ASSERT_TRUE(WriteWholeFile(dir / "feed.xml", kFeed));
     FeedDocument feed;
-    ASSERT_EQ(feed.load(dir / "feed.xml"), FeedLoad::Loaded);
+    ASSERT_EQ(feed.loadBytes(kFeed), FeedLoad::Loaded);
 
     const std::pair<int, std::string> rows[] = {
         {0, "Prix & café\r\n\r\nLe café monte.\r\n\r\nEncore\u00A0!\r\n\r\n"

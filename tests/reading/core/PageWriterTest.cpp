@@ -33,10 +33,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 // A feed loaded from its text, in a directory of its own that goes with it.
 class LoadedFeed {
 public:
-    explicit LoadedFeed(const std::string& text) {
-        WriteFile(m_dir / "feed.xml", text);
-        m_status = m_feed.load(m_dir / "feed.xml");
-    }
+    explicit LoadedFeed(const std::string& text)
+        : m_status(m_feed.loadBytes(text)) {}
     static LoadedFeed FromFixture(const std::string& name) {
         return LoadedFeed(*ReadWholeFile(PageFixture(name)));
     }
@@ -45,9 +43,8 @@ public:
     const FeedDocument& feed() const { return m_feed; }
 
 private:
-    test::TemporaryDirectory m_dir;
     FeedDocument m_feed;
-    FeedLoad m_status = FeedLoad::FileNotFound;
+    FeedLoad m_status;
 };
 
 std::string Rss(const std::string& channelExtra, const std::string& item) {

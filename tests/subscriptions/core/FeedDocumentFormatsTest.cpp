@@ -257,6 +257,26 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Rss094", "<rss version=\"0.94\"><channel/></rss>", FeedLoad::Loaded}),
     [](const ::testing::TestParamInfo<StatusCase>& row) { return std::string(row.param.name); });
 
+// Bytes load as a file's do; the document saves only where it is told to.
+TEST(FeedLoadStatus, BytesLoadAsTheirFileAndSaveOnlyWhereTold) {
+    const std::string bytes =
+        "<rss version=\"2.0\"><channel><title>Octets</title><item><title>un</title></item></channel></rss>";
+    FeedDocument unplaced;
+    ASSERT_EQ(unplaced.loadBytes(bytes), FeedLoad::Loaded);
+    EXPECT_EQ(unplaced.title(), "Octets");
+    EXPECT_FALSE(unplaced.save());
+
+    test::TemporaryDirectory dir;
+    FeedDocument placed;
+    ASSERT_EQ(placed.loadBytes(bytes, dir / "f.xml"), FeedLoad::Loaded);
+    placed.setItemRead(0, true);
+    ASSERT_TRUE(placed.save());
+    FeedDocument reloaded;
+    ASSERT_EQ(reloaded.load(dir / "f.xml"), FeedLoad::Loaded);
+    EXPECT_EQ(reloaded.title(), "Octets");
+    EXPECT_TRUE(reloaded.itemRead(0));
+}
+
 TEST(FeedLoadStatus, AMissingFileIsNotFound) {
     test::TemporaryDirectory dir;
     FeedDocument feed;
