@@ -1,12 +1,12 @@
 #include "subscriptions/core/UpdateSchedule.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstddef>
 
 #include "subscriptions/core/SubscriptionNode.h"
 #include "subscriptions/core/SubscriptionTables.h"
+#include "support/core/DateNames.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/TextScanner.h"
 #include "support/core/modTimeZone.h"
@@ -45,16 +45,9 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase) {
                       [](char c, char lower) { return Lower(c) == lower; });
 }
 
-// 1 to 12 for the three-letter English month names HTTP dates use, 0 otherwise.
+// 1 to 12 for the three-letter month names HTTP dates use, 0 otherwise.
 unsigned MonthOf(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
-    for (std::size_t i = 0; i < kMonths.size(); ++i) {
-        if (EqualsIgnoringCase(name, kMonths[i])) {
-            return static_cast<unsigned>(i) + 1;
-        }
-    }
-    return 0;
+    return name.size() == 3 ? static_cast<unsigned>(dateNames::MonthFromName(name)) : 0;
 }
 
 struct HttpDateFields {
