@@ -118,16 +118,16 @@ void Application::LoadMainWindow() {
     m_itemList = new ItemList(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay.m_cCurrentFeed,
                               m_settings, *m_browserPane);
     m_browserPane->setItemList(m_itemList);
-    m_feedOpener = new FeedOpener(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
-                                  m_dataDirectory);
+    m_itemList->Follow(m_feedOnDisplay);
+    m_feedOpener = new FeedOpener(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, m_dataDirectory);
 
     m_subscriptionTree =
-        new SubscriptionTree(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList,
-                             *m_browserPane, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
+        new SubscriptionTree(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_browserPane,
+                             m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
 
-    m_subscriptionUpdater = new SubscriptionUpdater(
-        *m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_itemList, *m_subscriptionTree,
-        m_settings, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
+    m_subscriptionUpdater =
+        new SubscriptionUpdater(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_subscriptionTree,
+                                m_settings, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
     m_updateScheduler = new UpdateScheduler(*m_frmPrinc, *m_commandBars, m_dispatch, *m_subscriptionTree,
                                             *m_subscriptionUpdater);
 

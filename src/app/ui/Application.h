@@ -8,7 +8,7 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/SingleInstance.h"
-#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/core/InstallationSettings.h"
 #include "support/core/clsDES.h"
 #include "support/ui/CommandDispatch.h"

@@ -11,7 +11,7 @@
 #include "app/ui/frmPrinc.h"
 #include "exchange/core/SearchAddresses.h"
 #include "exchange/ui/frmRechercher.h"
-#include "subscriptions/core/FeedOnDisplay.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "support/ui/CommandDispatch.h"
 

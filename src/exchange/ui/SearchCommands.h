@@ -9,7 +9,7 @@ namespace tamsik {
 class CommandDispatch;
 class FeedOpener;
 class frmPrinc;
-struct FeedOnDisplay;
+class FeedOnDisplay;
 struct SearchRequest;
 
 // The three search commands of the Outils menu ("mnuRechercherFeedster", "mnuRechercherDayPop",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reading/ui/ItemList.h"
+#include "subscriptions/ui/HomePageDisplay.h"
 
 class QAction;
 class QUrl;
@@ -35,7 +36,7 @@ class frmPrinc;
 // owns the view's page and is a child of the main window. `feed` and `dispatch` outlive it;
 // `bars` lives at least as long as the window's children are in use, and may go first when the
 // window is destroyed.
-class BrowserPane : public QObject, public ItemPageDisplay {
+class BrowserPane : public QObject, public ItemPageDisplay, public HomePageDisplay {
     Q_OBJECT
 public:
     BrowserPane(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, const FeedDocument& feed,
@@ -50,7 +51,7 @@ public:
     void ShowChannelPage() override;
     void ShowItemPage(int index) override;
     // The start page home.htm.
-    void ShowHomePage();
+    void ShowHomePage() override;
 
     // tmp.htm in the data directory.
     std::filesystem::path pagePath() const;

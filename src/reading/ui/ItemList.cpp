@@ -20,6 +20,7 @@
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/Pictures.h"
 
@@ -133,6 +134,25 @@ QTreeWidgetItem* ItemList::currentItem() const {
 int ItemList::currentItemIndex() const {
     QTreeWidgetItem* current = currentItem();
     return current != nullptr ? RowOf(current).key : -1;
+}
+
+void ItemList::Follow(FeedOnDisplay& feed) {
+    connect(&feed, &FeedOnDisplay::shown, this, &ItemList::FillItemList);
+    connect(&feed, &FeedOnDisplay::reloaded, this, &ItemList::RefillAfterUpdate);
+    connect(&feed, &FeedOnDisplay::cleared, m_list, &QTreeWidget::clear);
+}
+
+void ItemList::RefillAfterUpdate(int newItems) {
+    const int selectedRow = m_list->indexOfTopLevelItem(currentItem());
+    // The page the user reads stays in the browser pane.
+    m_bUpdating = true;
+    FillItemList();
+    m_bUpdating = false;
+    // The new items came in front of the old ones.
+    if (QTreeWidgetItem* row = selectedRow >= 0 ? m_list->topLevelItem(selectedRow + newItems) : nullptr) {
+        m_list->setCurrentItem(row);
+        m_list->scrollToItem(row);
+    }
 }
 
 void ItemList::FillItemList() {

@@ -20,6 +20,7 @@ namespace tamsik {
 class CommandBars;
 class CommandDispatch;
 class FeedDocument;
+class FeedOnDisplay;
 class frmPrinc;
 struct Settings;
 
@@ -47,6 +48,11 @@ public:
              Settings& settings, ItemPageDisplay& pages);
     ~ItemList() override;
 
+    // Follows `feed`: a feed shown fills the list anew; one read again after an update keeps the
+    // page on display and the selected item, which moves down by the new items; an emptied one
+    // empties the list.
+    void Follow(FeedOnDisplay& feed);
+
     // Rebuilds the list from the feed on display, in document order; shows the channel page
     // unless an update is running.
     void FillItemList();
@@ -70,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RefillAfterUpdate(int newItems);
     void lvwItems_ColumnClick(int column);
     bool lvwItems_KeyDown(QKeyEvent* event);
     void lvwItems_MouseUp(QMouseEvent* event);

@@ -27,15 +27,14 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedLinks.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedChoiceDialog.h"
 #include "subscriptions/ui/FeedFileDialog.h"
 #include "subscriptions/ui/FeedLoading.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/OpeningMessageBox.h"
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
@@ -85,13 +84,12 @@ void Show(const std::optional<OpeningMessage>& message, QWidget* owner) {
 } // namespace
 
 FeedOpener::FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                       ItemList& list, std::filesystem::path dataDirectory)
+                       std::filesystem::path dataDirectory)
     : QObject(&window)
     , m_window(window)
     , m_bars(bars)
     , m_dispatch(dispatch)
     , m_feed(feed)
-    , m_list(list)
     , m_dataDirectory(std::move(dataDirectory))
     , m_dwlFeed(new Downloader(this))
     , m_dlgPrinc(NewFeedFileDialog(&window)) {
@@ -184,7 +182,7 @@ void FeedOpener::OpenAddressBoxText() {
 
 void FeedOpener::OpenFile(const std::filesystem::path& file) {
     // The read marks of a subscription on display reach its cache file before it is replaced.
-    static_cast<void>(m_feed.m_cCurrentFeed.save());
+    m_feed.saveMarks();
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         Show(OpenedFileOutcome(false, FeedLoad::FileNotFound).message, &m_window);
@@ -196,11 +194,7 @@ void FeedOpener::OpenFile(const std::filesystem::path& file) {
         Show(OpenedFileOutcome(true, FeedLoad::Unreadable).message, &m_window);
         return;
     }
-    const FileOutcome outcome = OpenedFileOutcome(true, LoadFeedDocument(m_feed.m_cCurrentFeed, copy));
-    if (outcome.showFeed) {
-        m_feed.m_bFromTempFile = true;
-        m_list.FillItemList();
-    }
+    const FileOutcome outcome = OpenedFileOutcome(true, m_feed.showOpenedFile(copy));
     // A load that failed leaves the feed on display as it was, and so where it came from: the
     // read marks of a subscription still on display keep reaching its cache file.
     Show(outcome.message, &m_window);
@@ -275,20 +269,18 @@ void FeedOpener::AskCredentials() {
 }
 
 void FeedOpener::LoadDownloadedFile() {
-    if (!m_feed.m_bFromTempFile) {
-        // The read marks of a subscription on display reach its cache file.
-        static_cast<void>(m_feed.m_cCurrentFeed.save());
+    // The read marks of a subscription on display reach its cache file. A feed still read from
+    // tmp.xml is not saved whatever its flag says (the tree clears it when the selection moves onto
+    // a folder): tmp.xml holds the download by now, which the save would overwrite.
+    if (!SamePath(m_feed.m_cCurrentFeed.path(), downloadPath())) {
+        m_feed.saveMarks();
     }
-    const LoadedOutcome outcome =
-        LoadedAddressOutcome(LoadFeedDocument(m_feed.m_cCurrentFeed, downloadPath()));
+    const LoadedOutcome outcome = LoadedAddressOutcome(m_feed.showDownload(downloadPath()));
     switch (outcome.action) {
     case LoadedAction::ShowFeed:
-        m_feed.m_bUnsubscribed = true;
-        m_feed.m_bFromTempFile = true;
         if (QAction* add = m_bars.action(kAddButton)) {
             add->setEnabled(true);
         }
-        m_list.FillItemList();
         break;
     case LoadedAction::OfferPage:
         if (outcome.message) {

@@ -15,9 +15,8 @@ namespace tamsik {
 class CommandBars;
 class CommandDispatch;
 class Downloader;
-class ItemList;
 class frmPrinc;
-struct FeedOnDisplay;
+class FeedOnDisplay;
 struct OpeningMessage;
 
 // Opening a feed without subscribing to it: the address box `txtURL` (Enter, the clipboard taken
@@ -28,12 +27,12 @@ struct OpeningMessage;
 // Registers the command "txtURL_Enter" (the Enter action, also run by the command line and by a
 // feed link accepted in the browser pane). The widgets and the "ajouter" and "send_mail" buttons
 // belong to the main window; this object owns the download and the file dialog and is a child of
-// the main window. `bars`, `dispatch`, `feed` and `list` outlive it.
+// the main window. `bars`, `dispatch` and `feed` outlive it.
 class FeedOpener : public QObject {
     Q_OBJECT
 public:
     FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-               ItemList& list, std::filesystem::path dataDirectory);
+               std::filesystem::path dataDirectory);
     ~FeedOpener() override;
 
     // What Enter in the address box does: an address (or feed: text) is downloaded with
@@ -66,7 +65,6 @@ private:
     CommandBars& m_bars;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
-    ItemList& m_list;
     std::filesystem::path m_dataDirectory;
     Downloader* m_dwlFeed = nullptr;
     QFileDialog* m_dlgPrinc = nullptr;

@@ -6,11 +6,11 @@
 
 #include <QLineEdit>
 
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/core/FeedProperties.h"
 #include "subscriptions/core/SubscriptionNode.h"
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "subscriptions/core/SubscriptionTables.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/frmProprietes.h"
 #include "support/ui/UpDownButtons.h"
 

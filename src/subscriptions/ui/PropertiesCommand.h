@@ -12,7 +12,7 @@ class QWidget;
 namespace tamsik {
 
 class clsDES;
-struct FeedOnDisplay;
+class FeedOnDisplay;
 struct SubscriptionTables;
 
 // The subscription selected in the tree when the properties are asked for.

@@ -18,16 +18,13 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/ui/BrowserPane.h"
-#include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionFile.h"
 #include "subscriptions/core/SubscriptionNew.h"
 #include "subscriptions/core/SubscriptionTreeState.h"
 #include "subscriptions/ui/FavoritesTree.h"
-#include "subscriptions/ui/FeedLoading.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/PropertiesCommand.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
@@ -97,7 +94,7 @@ void CollectSubscriptionKeys(const QTreeWidgetItem* node, std::vector<std::strin
 } // namespace
 
 SubscriptionTree::SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
-                                   FeedOnDisplay& feed, ItemList& list, BrowserPane& browser,
+                                   FeedOnDisplay& feed, HomePageDisplay& home,
                                    std::filesystem::path dataDirectory, std::string passwordKeyPrefix,
                                    clsDES& DESCrypt)
     : QObject(&window)
@@ -105,8 +102,7 @@ SubscriptionTree::SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandD
     , m_bars(bars)
     , m_dispatch(dispatch)
     , m_feed(feed)
-    , m_list(list)
-    , m_browser(browser)
+    , m_home(home)
     , m_dataDirectory(std::move(dataDirectory))
     , m_passwordKeyPrefix(std::move(passwordKeyPrefix))
     , m_DESCrypt(DESCrypt)
@@ -240,7 +236,7 @@ void SubscriptionTree::SetToolbarButtons(QTreeWidgetItem* node) {
 }
 
 void SubscriptionTree::ShowHomePageAndEmptyList() {
-    m_browser.ShowHomePage();
+    m_home.ShowHomePage();
     m_window.lvwItems()->clear();
 }
 
@@ -288,15 +284,8 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
     if (!IsSubscription(node)) {
         return;
     }
-    FeedDocument& current = m_feed.m_cCurrentFeed;
-    if (current.isLoaded()) {
-        // Read marks reach the file of the feed leaving the display; nothing to report here.
-        static_cast<void>(current.save());
-    }
-    if (LoadFeedDocument(current, CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
-        m_feed.m_bUnsubscribed = false;
+    if (m_feed.showSubscription(CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
         m_bars.action(kAddButton)->setEnabled(false);
-        m_list.FillItemList();
         return;
     }
     // A missing cache file also ends here; the subscription's next update writes it again.
@@ -484,7 +473,7 @@ void SubscriptionTree::ForgetSubscription(const std::string& key) {
     if (m_feed.m_cCurrentFeed.isLoaded() &&
         std::filesystem::equivalent(m_feed.m_cCurrentFeed.path(), CacheFilePath(m_dataDirectory, key),
                                     error)) {
-        m_feed.m_cCurrentFeed.release();
+        m_feed.release();
     }
     DeleteCacheFile(m_dataDirectory, key);
     m_tables.Remove(key);

@@ -13,20 +13,19 @@
 #include "subscriptions/core/SubscriptionNode.h"
 #include "subscriptions/core/SubscriptionTable.h"
 #include "subscriptions/core/SubscriptionTables.h"
+#include "subscriptions/ui/HomePageDisplay.h"
 
 class QTreeWidgetItem;
 
 namespace tamsik {
 
-class BrowserPane;
 class CommandBars;
 class CommandDispatch;
 class FavoritesTree;
 class FeedDocument;
-class ItemList;
 class clsDES;
 class frmPrinc;
-struct FeedOnDisplay;
+class FeedOnDisplay;
 
 // The subscription tree: the folders and subscriptions of feeds.xml as the nodes of `tvwFavoris`,
 // the per-subscription tables and the key space, kept in step. It loads them at start and puts
@@ -45,7 +44,7 @@ class SubscriptionTree : public QObject {
     Q_OBJECT
 public:
     SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                     ItemList& list, BrowserPane& browser, std::filesystem::path dataDirectory,
+                     HomePageDisplay& home, std::filesystem::path dataDirectory,
                      std::string passwordKeyPrefix, clsDES& DESCrypt);
     ~SubscriptionTree() override;
 
@@ -109,8 +108,7 @@ private:
     CommandBars& m_bars;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
-    ItemList& m_list;
-    BrowserPane& m_browser;
+    HomePageDisplay& m_home;
     std::filesystem::path m_dataDirectory;
     std::string m_passwordKeyPrefix;
     clsDES& m_DESCrypt;

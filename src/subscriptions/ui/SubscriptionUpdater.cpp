@@ -13,21 +13,19 @@
 #include <QLabel>
 #include <QNetworkInformation>
 #include <QProgressBar>
-#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/ui/ItemList.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedMerge.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/FeedLoading.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"
@@ -54,11 +52,6 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, error);
-}
-
 // Servers that ration their clients (429) or are overloaded (503) may say when to come back.
 bool AsksToWait(int status) {
     return status == 429 || status == 503;
@@ -79,7 +72,7 @@ bool IsConnected() {
 }
 
 SubscriptionUpdater::SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
-                                         FeedOnDisplay& feed, ItemList& list, SubscriptionTree& tree,
+                                         FeedOnDisplay& feed, SubscriptionTree& tree,
                                          const Settings& settings, std::filesystem::path dataDirectory,
                                          std::string passwordKeyPrefix, clsDES& DESCrypt)
     : QObject(&window)
@@ -87,7 +80,6 @@ SubscriptionUpdater::SubscriptionUpdater(frmPrinc& window, CommandBars& bars, Co
     , m_bars(bars)
     , m_dispatch(dispatch)
     , m_feed(feed)
-    , m_list(list)
     , m_tree(tree)
     , m_settings(settings)
     , m_dataDirectory(std::move(dataDirectory))
@@ -275,43 +267,21 @@ void SubscriptionUpdater::MarkExpiryPassDone() {
 }
 
 bool SubscriptionUpdater::SaveFeedOnDisplayInto(const std::filesystem::path& cacheFile) {
-    FeedDocument& current = m_feed.m_cCurrentFeed;
+    const FeedDocument& current = m_feed.m_cCurrentFeed;
     if (!current.isLoaded() || !SamePath(current.path(), cacheFile)) {
         return false;
     }
-    // Nothing to report: the merge then works on the marks the file had.
-    static_cast<void>(current.save());
+    m_feed.saveMarks();
     return true;
 }
 
 // Also when another node is selected: a copy of the old file left loaded would otherwise be
 // saved over the merge when the next subscription is shown.
 void SubscriptionUpdater::RefreshFeedOnDisplay(const std::filesystem::path& cacheFile, int newItems) {
-    QTreeWidget* rows = m_window.lvwItems();
     const QTreeWidgetItem* selected = m_tree.selectedNode();
     const bool listed = selected != nullptr && FavoritesTree::NodeKey(selected) == Text(m_updateKey) &&
                         !m_feed.m_bUnsubscribed;
-    const int selectedRow = listed ? rows->indexOfTopLevelItem(m_list.currentItem()) : -1;
-    FeedDocument& current = m_feed.m_cCurrentFeed;
-    if (LoadFeedDocument(current, cacheFile) != FeedLoad::Loaded) {
-        current.release();
-        if (listed) {
-            rows->clear();
-        }
-        return;
-    }
-    if (!listed) {
-        return;
-    }
-    // The page the user reads stays in the browser pane.
-    m_list.setUpdating(true);
-    m_list.FillItemList();
-    m_list.setUpdating(false);
-    // The new items came in front of the old ones.
-    if (QTreeWidgetItem* row = selectedRow >= 0 ? rows->topLevelItem(selectedRow + newItems) : nullptr) {
-        rows->setCurrentItem(row);
-        rows->scrollToItem(row);
-    }
+    m_feed.reload(cacheFile, listed, newItems);
 }
 
 // An answer without validators leaves the ones kept; one with either replaces both, so that an

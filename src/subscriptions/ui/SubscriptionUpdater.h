@@ -18,12 +18,11 @@ namespace tamsik {
 
 class CommandBars;
 class CommandDispatch;
-class ItemList;
 class SubscriptionTree;
 class clsDES;
 class frmPrinc;
 struct ExpiryPass;
-struct FeedOnDisplay;
+class FeedOnDisplay;
 struct Settings;
 
 // True unless the system reports that no network is reachable. Where the platform has no report
@@ -46,8 +45,8 @@ class SubscriptionUpdater : public QObject {
     Q_OBJECT
 public:
     SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                        ItemList& list, SubscriptionTree& tree, const Settings& settings,
-                        std::filesystem::path dataDirectory, std::string passwordKeyPrefix, clsDES& DESCrypt);
+                        SubscriptionTree& tree, const Settings& settings, std::filesystem::path dataDirectory,
+                        std::string passwordKeyPrefix, clsDES& DESCrypt);
     ~SubscriptionUpdater() override;
 
     // Starts the update of a subscription node and returns at once. Does nothing without a
@@ -115,7 +114,6 @@ private:
     CommandBars& m_bars;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
-    ItemList& m_list;
     SubscriptionTree& m_tree;
     const Settings& m_settings;
     std::filesystem::path m_dataDirectory;

@@ -1,5 +1,7 @@
 #include "support/ui/FilePaths.h"
 
+#include <system_error>
+
 #include <QFile>
 
 namespace tamsik {
@@ -18,6 +20,11 @@ QString ToQString(const std::filesystem::path& path) {
 #else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
+}
+
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, error);
 }
 
 } // namespace tamsik

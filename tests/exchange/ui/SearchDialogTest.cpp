@@ -28,8 +28,8 @@
 #include "exchange/ui/frmRechercher.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/ui/Downloader.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "support/core/InstallationSettings.h"
 #include "support/ui/CommandDispatch.h"
@@ -95,7 +95,8 @@ struct Window {
         pane = new BrowserPane(window, bars, dispatch, feed.m_cCurrentFeed, dataDirectory);
         list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, *pane);
         pane->setItemList(list);
-        opener = new FeedOpener(window, bars, dispatch, feed, *list, dataDirectory);
+        list->Follow(feed);
+        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
         search = new SearchCommands(window, dispatch, *opener, feed, hosts);
     }
 

@@ -32,9 +32,9 @@
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedChoiceDialog.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/ui/CommandDispatch.h"
@@ -103,7 +103,8 @@ struct Window {
         : window(settings)
         , bars(window, settings, dispatch) {
         list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, pages);
-        opener = new FeedOpener(window, bars, dispatch, feed, *list, dataDirectory);
+        list->Follow(feed);
+        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
     }
 
     Settings settings;

@@ -11,6 +11,7 @@
 #include "SubscriptionTreeWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionPassword.h"
+#include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::FeedDocument;
@@ -267,6 +268,31 @@ private slots:
         QCOMPARE(tree()->selectedNode(), clicked);
         QCOMPARE(m_window->listedTitles(), listed);
         menu->close();
+    }
+
+    // Moving onto a folder clears the flag that the feed on display came from tmp.xml while it still
+    // does; the next address downloaded into tmp.xml must still be the one shown.
+    void anAddressOpenedAfterTheSelectionMovedOntoAFolderShowsItsOwnItems() {
+        tamsik::test::LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.handle("/autre.xml", [](const httplib::Request&, httplib::Response& answer) {
+            answer.set_content(
+                "<rss version=\"2.0\"><channel><title>Autre</title><item><title>Ailleurs</title>"
+                "</item></channel></rss>",
+                "text/xml");
+        });
+        Start("feeds_nested_folders.xml", {"2"});
+        tvw()->setCurrentItem(m_window->node("Blog"));
+        ShowOpenedAddress();
+        tvw()->setFocus();
+        QTest::keyClick(tvw(), Qt::Key_Up);
+        QCOMPARE(tree()->selectedNode(), m_window->node("Vide"));
+
+        m_window->window.txtURL()->setText(server.url("/autre.xml"));
+        m_window->dispatch.dispatch(QStringLiteral("txtURL_Enter"));
+
+        QTRY_COMPARE(m_window->listedTitles(), QStringList{"Ailleurs"});
+        QCOMPARE(ReadFile(m_data->filePath("tmp.xml")).contains("Ailleurs"), true);
     }
 
     void arrowKeysShowTheSubscriptionTheSelectionMovesTo_data() {

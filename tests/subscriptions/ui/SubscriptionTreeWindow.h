@@ -27,9 +27,9 @@
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
-#include "subscriptions/core/FeedOnDisplay.h"
 #include "subscriptions/core/SubscriptionFile.h"
 #include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "support/core/clsDES.h"
@@ -93,9 +93,10 @@ struct TreeWindow {
         pane = new BrowserPane(window, bars, dispatch, feed.m_cCurrentFeed, dataDirectory);
         list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, *pane);
         pane->setItemList(list);
-        opener = new FeedOpener(window, bars, dispatch, feed, *list, dataDirectory);
-        tree = new SubscriptionTree(window, bars, dispatch, feed, *list, *pane, dataDirectory,
-                                    kPasswordKeyPrefix, DESCrypt);
+        list->Follow(feed);
+        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
+        tree = new SubscriptionTree(window, bars, dispatch, feed, *pane, dataDirectory, kPasswordKeyPrefix,
+                                    DESCrypt);
     }
 
     Settings settings;

@@ -148,7 +148,7 @@ struct UpdateWindow : TreeWindow {
     explicit UpdateWindow(const std::filesystem::path& dataDirectory)
         : TreeWindow(dataDirectory) {
         settings.notifyNew = true;
-        updater = new SubscriptionUpdater(window, bars, dispatch, feed, *list, *tree, settings, dataDirectory,
+        updater = new SubscriptionUpdater(window, bars, dispatch, feed, *tree, settings, dataDirectory,
                                           kPasswordKeyPrefix, DESCrypt);
         scheduler = new UpdateScheduler(window, bars, dispatch, *tree, *updater);
         tree->LoadTree();

@@ -1,0 +1,60 @@
+#include "subscriptions/ui/FeedOnDisplay.h"
+
+#include "subscriptions/ui/FeedLoading.h"
+
+namespace tamsik {
+
+void FeedOnDisplay::saveMarks() {
+    if (m_cCurrentFeed.isLoaded() && !m_bFromTempFile) {
+        static_cast<void>(m_cCurrentFeed.save());
+    }
+}
+
+FeedLoad FeedOnDisplay::showSubscription(const std::filesystem::path& cacheFile) {
+    saveMarks();
+    const FeedLoad status = LoadFeedDocument(m_cCurrentFeed, cacheFile);
+    if (status == FeedLoad::Loaded) {
+        m_bUnsubscribed = false;
+        m_bFromTempFile = false;
+        emit shown();
+    }
+    return status;
+}
+
+FeedLoad FeedOnDisplay::showOpenedFile(const std::filesystem::path& tmpXml) {
+    const FeedLoad status = LoadFeedDocument(m_cCurrentFeed, tmpXml);
+    if (status == FeedLoad::Loaded) {
+        m_bFromTempFile = true;
+        emit shown();
+    }
+    return status;
+}
+
+FeedLoad FeedOnDisplay::showDownload(const std::filesystem::path& tmpXml) {
+    const FeedLoad status = LoadFeedDocument(m_cCurrentFeed, tmpXml);
+    if (status == FeedLoad::Loaded) {
+        m_bUnsubscribed = true;
+        m_bFromTempFile = true;
+        emit shown();
+    }
+    return status;
+}
+
+void FeedOnDisplay::reload(const std::filesystem::path& cacheFile, bool listed, int newItems) {
+    if (LoadFeedDocument(m_cCurrentFeed, cacheFile) != FeedLoad::Loaded) {
+        m_cCurrentFeed.release();
+        if (listed) {
+            emit cleared();
+        }
+        return;
+    }
+    if (listed) {
+        emit reloaded(newItems);
+    }
+}
+
+void FeedOnDisplay::release() {
+    m_cCurrentFeed.release();
+}
+
+} // namespace tamsik
