@@ -38,8 +38,8 @@ class FeedOnDisplay;
 // Registers the commands "ajouter", "supprimer", "mnuSupprimer", "mnuNouveauDossier",
 // "proprietes" and "mnuProprietes", and empties them when destroyed. Owns the tables and the key
 // space; the nodes belong to the tree control, the control, buttons and menus to the main
-// window. This object is a child of the main window; `bars`, `dispatch`, `feed`, `list`,
-// `browser` and `DESCrypt` outlive it.
+// window. This object is a child of the main window; `bars`, `dispatch`, `feed`, `home`
+// and `DESCrypt` outlive it.
 class SubscriptionTree : public QObject {
     Q_OBJECT
 public:

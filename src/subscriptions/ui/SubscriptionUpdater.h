@@ -40,7 +40,7 @@ bool IsConnected();
 // Last-Modified of the last answer) and how long a server asked to be left alone (Retry-After of
 // a 429 or 503). Registers the commands "actualiser" and "mnuRafraichir" and empties them when
 // destroyed. Owns the download and these two tables and is a child of the main window; `bars`,
-// `dispatch`, `feed`, `list`, `tree`, `settings` and `DESCrypt` outlive it.
+// `dispatch`, `feed`, `tree`, `settings` and `DESCrypt` outlive it.
 class SubscriptionUpdater : public QObject {
     Q_OBJECT
 public:
