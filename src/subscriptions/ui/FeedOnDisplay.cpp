@@ -22,18 +22,18 @@ FeedLoad FeedOnDisplay::showSubscription(const std::filesystem::path& cacheFile)
 }
 
 FeedLoad FeedOnDisplay::showOpenedFile(const std::filesystem::path& tmpXml) {
-    const FeedLoad status = LoadFeedDocument(m_cCurrentFeed, tmpXml);
-    if (status == FeedLoad::Loaded) {
-        m_bFromTempFile = true;
-        emit shown();
-    }
-    return status;
+    // Opening a file says nothing of subscribing: the flag stays as the address before left it.
+    return ShowTmpXml(tmpXml, m_bUnsubscribed);
 }
 
 FeedLoad FeedOnDisplay::showDownload(const std::filesystem::path& tmpXml) {
+    return ShowTmpXml(tmpXml, true);
+}
+
+FeedLoad FeedOnDisplay::ShowTmpXml(const std::filesystem::path& tmpXml, bool unsubscribed) {
     const FeedLoad status = LoadFeedDocument(m_cCurrentFeed, tmpXml);
     if (status == FeedLoad::Loaded) {
-        m_bUnsubscribed = true;
+        m_bUnsubscribed = unsubscribed;
         m_bFromTempFile = true;
         emit shown();
     }

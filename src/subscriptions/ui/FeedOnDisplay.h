@@ -53,6 +53,9 @@ signals:
     // The feed on display was read again with `newItems` new items in front.
     void reloaded(int newItems);
     void cleared();
+
+private:
+    FeedLoad ShowTmpXml(const std::filesystem::path& tmpXml, bool unsubscribed);
 };
 
 } // namespace tamsik
