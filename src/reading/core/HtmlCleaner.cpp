@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string_view TextView(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
-}
-
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }

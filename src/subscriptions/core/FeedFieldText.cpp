@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::string_view kXhtmlNs = "http://www.w3.org/1999/xhtml";
 
-std::string_view View(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
-}
-
-std::string TextOf(const xmlNode* node) {
-    const XmlCharPtr content(xmlNodeGetContent(node));
-    return std::string(TrimBlanks(View(content.get())));
-}
-
 std::string LowerAttribute(const xmlNode* node, std::string_view name) {
     std::string value(TrimBlanks(Attribute(const_cast<xmlNode*>(node), name).value_or("")));
     for (char& c : value) {
@@ -53,7 +44,7 @@ std::string MarkupOfChildren(const xmlNode* parent, bool textIsHtml) {
             xmlNodeDump(buffer.get(), parent->doc, child, 0, 0);
         }
     }
-    return std::string(TrimBlanks(View(xmlBufferContent(buffer.get()))));
+    return std::string(TrimBlanks(TextView(xmlBufferContent(buffer.get()))));
 }
 
 std::string Base64Text(std::string_view encoded) {
@@ -107,8 +98,8 @@ ConstructText AtomConstruct(const xmlNode* node) {
     // XHTML comes wrapped in a div that is not part of the content.
     for (const xmlNode* child = node->children; kind == TextKind::Xhtml && child != nullptr;
          child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && child->ns != nullptr && View(child->ns->href) == kXhtmlNs &&
-            View(child->name) == "div") {
+        if (child->type == XML_ELEMENT_NODE && child->ns != nullptr &&
+            TextView(child->ns->href) == kXhtmlNs && TextView(child->name) == "div") {
             return {true, MarkupOfChildren(child, false)};
         }
     }

@@ -70,16 +70,12 @@ constexpr std::string_view kSyNs = "http://purl.org/rss/1.0/modules/syndication/
 constexpr std::string_view kUserlandRssNs = "http://backend.userland.com/rss2";
 constexpr std::string_view kHarvardRssNs = "http://blogs.law.harvard.edu/tech/rss";
 
-std::string_view View(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
-}
-
 std::string_view NamespaceOf(const xmlNode* node) {
-    return node->ns == nullptr ? "" : View(node->ns->href);
+    return node->ns == nullptr ? "" : TextView(node->ns->href);
 }
 
 bool IsNamed(const xmlNode* node, std::string_view ns, std::string_view name) {
-    return node != nullptr && node->type == XML_ELEMENT_NODE && View(node->name) == name &&
+    return node != nullptr && node->type == XML_ELEMENT_NODE && TextView(node->name) == name &&
            NamespaceOf(node) == ns;
 }
 
@@ -117,14 +113,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(TrimBlanks(text));
 }
 
-std::string TextOf(const xmlNode* node) {
-    if (node == nullptr) {
-        return {};
-    }
-    const XmlCharPtr content(xmlNodeGetContent(node));
-    return Trimmed(View(content.get()));
-}
-
 std::string AttributeOf(const xmlNode* node, std::string_view name) {
     return Trimmed(Attribute(const_cast<xmlNode*>(node), name).value_or(""));
 }
@@ -147,7 +135,7 @@ bool HasScheme(std::string_view address) {
 // The xml:base in force at `node`; empty when there is none.
 std::string BaseAt(const xmlNode* node) {
     const XmlCharPtr base(xmlNodeGetBase(node->doc, node));
-    return std::string(View(base.get()));
+    return std::string(TextView(base.get()));
 }
 
 std::string ResolvedAgainstBase(xmlDoc* doc, const xmlNode* node, const std::string& address) {
@@ -159,7 +147,7 @@ std::string ResolvedAgainstBase(xmlDoc* doc, const xmlNode* node, const std::str
         return address;
     }
     const XmlCharPtr resolved(xmlBuildURI(reinterpret_cast<const xmlChar*>(address.c_str()), base.get()));
-    return resolved ? std::string(View(resolved.get())) : address;
+    return resolved ? std::string(TextView(resolved.get())) : address;
 }
 
 // Atom links by relation; an alternate link is one without rel or with rel="alternate".
@@ -323,7 +311,7 @@ FeedKind DetectFeed(xmlDoc* doc) {
     if (root == nullptr) {
         return {FeedLoad::NotAFeed};
     }
-    std::string name(View(root->name));
+    std::string name(TextView(root->name));
     std::transform(name.begin(), name.end(), name.begin(), Lower);
     if (name == "html") {
         return {FeedLoad::NotAFeed};
@@ -400,7 +388,7 @@ void LeaveNamespace(xmlNode* root, std::string_view ns) {
 void DropDefaultDeclaration(xmlNode* root, std::string_view ns) {
     for (xmlNs** link = &root->nsDef; *link != nullptr; link = &(*link)->next) {
         xmlNs* declaration = *link;
-        if (declaration->prefix == nullptr && View(declaration->href) == ns) {
+        if (declaration->prefix == nullptr && TextView(declaration->href) == ns) {
             *link = declaration->next;
             declaration->next = nullptr;
             xmlFreeNs(declaration);
@@ -413,7 +401,7 @@ void DropDefaultDeclaration(xmlNode* root, std::string_view ns) {
 
 void UnwrapRssNamespace(xmlDoc* doc) {
     xmlNode* root = doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
-    if (root == nullptr || root->ns == nullptr || View(root->name) != "rss") {
+    if (root == nullptr || root->ns == nullptr || TextView(root->name) != "rss") {
         return;
     }
     const std::string ns(NamespaceOf(root));
@@ -517,7 +505,7 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
         channel.link = AtomLinkAddress(doc, root, ns, "alternate");
         channel.description = FieldHtml(ChannelDescriptionField(doc, format), format);
         const XmlCharPtr language(xmlNodeGetLang(root));
-        channel.language = Trimmed(View(language.get()));
+        channel.language = Trimmed(TextView(language.get()));
         channel.copyright =
             FieldPlainText(Child(root, ns, format == FeedFormat::Atom10 ? "rights" : "copyright"), format);
         channel.managingEditor = AtomPersonName(root, ns);

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "support/core/CodePage.h"
+
 namespace tamsik {
 namespace {
 
@@ -15,21 +17,6 @@ struct Entity : xmlEntity {
     std::string contentText;
     char32_t codePoint = 0;
 };
-
-std::string Utf8FromCodePoint(unsigned int codePoint) {
-    std::string text;
-    if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        text += static_cast<char>(0xC0 | (codePoint >> 6));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (codePoint >> 12));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return text;
-}
 
 // Keyed by views of each entity's own name, which lives as long as the table.
 using EntityTable = std::unordered_map<std::string_view, std::unique_ptr<Entity>>;
@@ -45,7 +32,7 @@ EntityTable BuildTable() {
         auto entity = std::make_unique<Entity>();
         std::memset(static_cast<xmlEntity*>(entity.get()), 0, sizeof(xmlEntity));
         entity->nameText = description->name;
-        entity->contentText = Utf8FromCodePoint(description->value);
+        AppendUtf8(entity->contentText, description->value);
         entity->codePoint = description->value;
         entity->type = XML_ENTITY_DECL;
         entity->etype = XML_INTERNAL_PREDEFINED_ENTITY;

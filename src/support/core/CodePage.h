@@ -36,6 +36,9 @@ struct Utf8Character {
 // character after it.
 Utf8Character ReadUtf8Character(std::string_view text);
 
+// `codePoint` written in UTF-8 at the end of `out`; it must be a Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The end of the run of ASCII bytes that starts at `at`, read eight bytes at a time: most text
 // is ASCII.
 std::size_t EndOfAsciiRun(std::string_view bytes, std::size_t at);

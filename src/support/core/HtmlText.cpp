@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string_view TextView(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
-}
-
 std::string Lowered(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered) {

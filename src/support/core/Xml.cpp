@@ -5,15 +5,13 @@
 
 #include <climits>
 
+#include "support/core/TextScanner.h"
+
 namespace tamsik {
 namespace {
 
 const xmlChar* XmlText(const std::string& text) {
     return reinterpret_cast<const xmlChar*>(text.c_str());
-}
-
-std::string_view TextView(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
 }
 
 bool IsBlankText(const xmlNode* node) {
@@ -87,6 +85,14 @@ xmlNode* RootElement(xmlDoc* doc, std::string_view name) {
 
 bool IsElement(const xmlNode* node, std::string_view name) {
     return node != nullptr && node->type == XML_ELEMENT_NODE && TextView(node->name) == name;
+}
+
+std::string TextOf(const xmlNode* node) {
+    if (node == nullptr) {
+        return {};
+    }
+    const XmlCharPtr content(xmlNodeGetContent(node));
+    return std::string(TrimBlanks(TextView(content.get())));
 }
 
 xmlNode* ChildElement(xmlNode* parent, std::string_view name) {

@@ -56,6 +56,15 @@ xmlNode* AppendChildElement(xmlNode* parent, std::string_view name);
 xmlNode* ChildElementCreated(xmlNode* parent, std::string_view name);
 
 bool IsElement(const xmlNode* node, std::string_view name);
+
+// libxml2's text as a view; empty for none.
+inline std::string_view TextView(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+// The text of `node` and all below it, without the blanks and line breaks around it; empty for
+// no node.
+std::string TextOf(const xmlNode* node);
 std::optional<std::string> Attribute(xmlNode* element, std::string_view name);
 void SetAttribute(xmlNode* element, std::string_view name, std::string_view value);
 
