@@ -474,23 +474,26 @@ DescriptionField ItemDescriptionField(const xmlNode* item, FeedFormat format) {
     return chosen.html.empty() ? field(kDcNs, "description") : chosen;
 }
 
-const xmlNode* ChannelDescriptionField(xmlDoc* doc, FeedFormat format) {
+// The subtitle or tagline, else the first of the description, the iTunes summary and Dublin
+// Core's description that says something.
+DescriptionField ChannelDescriptionField(xmlDoc* doc, FeedFormat format) {
     const std::string_view ns = CoreNamespace(format);
-    if (format == FeedFormat::Atom10) {
-        return Child(xmlDocGetRootElement(doc), ns, "subtitle");
-    }
-    if (format == FeedFormat::Atom03) {
-        return Child(xmlDocGetRootElement(doc), ns, "tagline");
+    const auto field = [format](const xmlNode* node) {
+        return DescriptionField{node, FieldHtml(node, format)};
+    };
+    if (IsAtom(format)) {
+        return field(
+            Child(xmlDocGetRootElement(doc), ns, format == FeedFormat::Atom10 ? "subtitle" : "tagline"));
     }
     const xmlNode* channel = format == FeedFormat::Rdf10 ? RdfChannel(doc) : ItemContainer(doc, format);
     for (const auto& [fieldNs, name] :
          {std::pair{ns, "description"}, std::pair{kItunesNs, "summary"}, std::pair{kDcNs, "description"}}) {
-        const xmlNode* field = Child(channel, fieldNs, name);
-        if (field != nullptr && !FieldHtml(field, format).empty()) {
-            return field;
+        DescriptionField found = field(Child(channel, fieldNs, name));
+        if (!found.html.empty()) {
+            return found;
         }
     }
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -503,7 +506,7 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
         NoteExtensions(root, extensions);
         channel.title = FieldPlainText(Child(root, ns, "title"), format);
         channel.link = AtomLinkAddress(doc, root, ns, "alternate");
-        channel.description = FieldHtml(ChannelDescriptionField(doc, format), format);
+        channel.description = ChannelDescriptionField(doc, format).html;
         const XmlCharPtr language(xmlNodeGetLang(root));
         channel.language = Trimmed(TextView(language.get()));
         channel.copyright =
@@ -531,7 +534,7 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
     };
     channel.title = FirstOf([&] { return plain(ns, "title"); }, [&] { return plain(kDcNs, "title"); });
     channel.link = AddressIn(Child(element, ns, "link"));
-    channel.description = FieldHtml(ChannelDescriptionField(doc, format), format);
+    channel.description = ChannelDescriptionField(doc, format).html;
     channel.language = FirstOf([&] { return TextOf(Child(element, ns, "language")); },
                                [&] { return TextOf(Child(element, kDcNs, "language")); });
     channel.copyright =
@@ -553,7 +556,7 @@ ParsedChannel ParseChannel(xmlDoc* doc, FeedFormat format, FeedExtensions& exten
 }
 
 std::string ChannelDescriptionBase(xmlDoc* doc, FeedFormat format) {
-    const xmlNode* field = ChannelDescriptionField(doc, format);
+    const xmlNode* field = ChannelDescriptionField(doc, format).node;
     return field == nullptr ? std::string() : BaseAt(field);
 }
 
