@@ -42,7 +42,7 @@ struct Window {
         if (feed.load(LargeFeed()) != tamsik::FeedLoad::Loaded) {
             std::abort(); // the generated feed always loads
         }
-        list = new tamsik::ItemList(window, bars, dispatch, feed, settings, pages);
+        list = new tamsik::ItemList(*window.lvwItems(), bars, dispatch, feed, settings, pages);
         window.resize(1000, 700);
         window.show();
         QCoreApplication::processEvents();

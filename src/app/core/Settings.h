@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "reading/core/ItemColumns.h"
-#include "reading/core/SmtpSecurity.h"
+#include "reading/core/ItemListSettings.h"
+#include "reading/core/MailAccount.h"
+#include "subscriptions/core/NewItemsNotice.h"
 
 namespace tamsik {
 
@@ -33,9 +34,9 @@ inline constexpr std::string_view kFromNameAttribute = "fromname";
 inline constexpr std::string_view kSmtpSecurityAttribute = "smtpsecurity";
 inline constexpr std::string_view kSmtpUsernameAttribute = "smtpusername";
 inline constexpr std::string_view kSmtpPasswordAttribute = "smtppassword"; // enciphered, Base64
-inline constexpr std::string_view kDefaultSmtpServer = "localhost";
-inline constexpr std::int32_t kDefaultSmtpPort = DefaultSmtpPort(SmtpSecurity::none);
-inline constexpr std::string_view kDefaultFromMail = "admin@localhost";
+inline constexpr std::string_view kDefaultSmtpServer = MailAccount::kDefaultServer;
+inline constexpr std::int32_t kDefaultSmtpPort = MailAccount::kDefaultPort;
+inline constexpr std::string_view kDefaultFromMail = MailAccount::kDefaultFromMail;
 // The texts of `smtpsecurity`; anything else, or no attribute, reads as no security.
 inline constexpr std::string_view kSmtpSecurityNone = "none";
 inline constexpr std::string_view kSmtpSecurityStartTls = "starttls";
@@ -82,7 +83,8 @@ inline constexpr std::string_view kColumnNameAttribute = "name";
 inline constexpr std::string_view kColumnWidthAttribute = "width";
 inline constexpr std::array<std::string_view, kColumnCount> kColumnNames{"Title",      "",       "Date",
                                                                          "Downloaded", "Author", "Category"};
-inline constexpr std::array<std::int16_t, kColumnCount> kDefaultColumnWidth{250, 16, 100, 100, 100, 100};
+inline constexpr std::array<std::int16_t, kColumnCount> kDefaultColumnWidth =
+    ItemListSettings::defaultColumnWidth;
 inline constexpr std::int16_t kReadColumnWidth = 16;
 
 // items/read/@time, items/new/@notify, items/new/sound/@path: required, no defaults.
@@ -101,17 +103,11 @@ inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
 
 // The user's preferences and the main window's geometry. Filled once from params.xml before
 // any window exists, changed only in memory while the program runs, written back at shutdown.
-struct Settings {
+// The mail account, the item list's and the announcement's settings are the parts the panes
+// that use them are given.
+struct Settings : MailAccount, ItemListSettings, NewItemsNotice {
     std::string startMode{params::kStartModeShown}; // "Minimisé" starts hidden in the tray
     bool autoUpdate = false;                        // update every subscription after start-up
-
-    std::string smtpServer{params::kDefaultSmtpServer};
-    std::int32_t smtpPort = params::kDefaultSmtpPort;
-    std::string fromMail{params::kDefaultFromMail};
-    std::string fromName;
-    SmtpSecurity smtpSecurity = SmtpSecurity::none;
-    std::string smtpUsername; // empty: the server is used without logging in
-    std::string smtpPassword; // in the clear here, enciphered in params.xml
 
     bool officeStyle = true;   // Office XP drawing style of toolbars and menus
     bool smallToolbars = true; // 16-pixel images without captions, else 24 pixels with captions
@@ -124,14 +120,6 @@ struct Settings {
     std::int16_t splitVertical = params::kDefaultSplitVertical;     // height of the item list
 
     std::string rebarLayout{params::kBuiltInRebarLayout}; // the `Bands` element as XML text
-
-    // Widths at start, in pixels; 0 keeps a column hidden.
-    std::array<std::int16_t, kColumnCount> columnWidth{};
-    static constexpr std::array<std::int16_t, kColumnCount> defaultColumnWidth = params::kDefaultColumnWidth;
-
-    std::int32_t readTime = 0; // ms before the item on display is marked read; negative: never
-    bool notifyNew = false;    // pop-up and sound for feeds with new items
-    std::string soundPath;
 };
 
 } // namespace tamsik

@@ -14,20 +14,18 @@
 #include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/Help.h"
+#include "app/ui/MainWindowPanes.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmOptions.h"
 #include "app/ui/frmPrinc.h"
 #include "app/ui/frmSysTray.h"
 #include "app/ui/frmUpdate.h"
-#include "exchange/ui/SearchCommands.h"
 #include "exchange/ui/frmExport.h"
 #include "exchange/ui/frmImport.h"
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
-#include "reading/ui/MailCommand.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/ui/FeedLoading.h"
-#include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "subscriptions/ui/UpdateScheduler.h"
@@ -111,41 +109,21 @@ void Application::LoadMainWindow() {
     m_commandBars = new CommandBars(*m_frmPrinc, m_settings, m_dispatch);
     RegisterHelpCommands(m_dispatch, *m_frmPrinc, m_installation, m_helpFile);
 
-    // The panes of the feed on display: the browser pane shows its pages, the item list its
-    // items, the opener puts a feed there from an address or a file.
-    m_browserPane = new BrowserPane(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay.m_cCurrentFeed,
-                                    m_dataDirectory);
-    m_itemList = new ItemList(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay.m_cCurrentFeed,
-                              m_settings, *m_browserPane);
-    m_browserPane->setItemList(m_itemList);
-    m_itemList->Follow(m_feedOnDisplay);
-    m_feedOpener = new FeedOpener(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, m_dataDirectory);
-
-    m_subscriptionTree =
-        new SubscriptionTree(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_browserPane,
-                             m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
-
-    m_subscriptionUpdater =
-        new SubscriptionUpdater(*m_frmPrinc, *m_commandBars, m_dispatch, m_feedOnDisplay, *m_subscriptionTree,
-                                m_settings, m_dataDirectory, m_installation.passwordKeyPrefix, m_DESCrypt);
-    m_updateScheduler = new UpdateScheduler(*m_frmPrinc, *m_commandBars, m_dispatch, *m_subscriptionTree,
-                                            *m_subscriptionUpdater);
-
-    // The dialogs of the menus.
-    new SearchCommands(*m_frmPrinc, m_dispatch, *m_feedOpener, m_feedOnDisplay, m_installation);
-    new MailCommand(*m_frmPrinc, m_dispatch, *m_itemList, m_feedOnDisplay.m_cCurrentFeed, m_settings);
+    // The panes, each with what it uses, and the commands with a dialog of their own.
+    m_panes = MainWindowPanes(*m_frmPrinc, *m_commandBars, m_dispatch, m_settings, m_feedOnDisplay,
+                              m_DESCrypt, m_dataDirectory, m_installation);
     m_dispatch.on(QStringLiteral("mnuImporterFlux"),
-                  [this] { ShowImportWizard(*m_frmPrinc, *m_subscriptionTree, m_dataDirectory); });
+                  [this] { ShowImportWizard(*m_frmPrinc, *m_panes.subscriptionTree, m_dataDirectory); });
     m_dispatch.on(QStringLiteral("mnuExporterFlux"),
                   [this] { ShowExportDialog(*m_frmPrinc, m_dataDirectory); });
     m_dispatch.on(QStringLiteral("mnuOptions"), [this] { ShowOptionsDialog(*m_frmPrinc, m_settings); });
 
-    m_browserPane->ShowHomePage();
-    m_subscriptionTree->LoadTree();
+    m_panes.browserPane->ShowHomePage();
+    m_panes.subscriptionTree->LoadTree();
     SeedUpdateValidators();
 
     m_frmUpdate = std::make_unique<frmUpdate>(m_settings);
-    connect(m_subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_frmUpdate.get(),
+    connect(m_panes.subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_frmUpdate.get(),
             &frmUpdate::addMessageToQueue);
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
@@ -163,7 +141,7 @@ void Application::LoadMainWindow() {
         OpenFromCommandLine(m_commandLine);
     }
     // The update at start, or the periodic check.
-    m_updateScheduler->Start(m_settings.autoUpdate);
+    m_panes.updateScheduler->Start(m_settings.autoUpdate);
 }
 
 void Application::ShowMainWindow() {
@@ -197,8 +175,8 @@ void Application::OpenFromCommandLine(const QString& text) {
 // The close cannot be cancelled; everything that must be saved is saved in this order.
 void Application::UnloadMainWindow() {
     // No update may merge or announce while the program closes; waiting announcements are dropped.
-    m_updateScheduler->Stop();
-    m_subscriptionUpdater->Stop();
+    m_panes.updateScheduler->Stop();
+    m_panes.subscriptionUpdater->Stop();
     m_frmUpdate->Unload();
     // Read marks of the feed on display reach its file; nothing can be reported at this point.
     static_cast<void>(m_feedOnDisplay.m_cCurrentFeed.save());
@@ -225,7 +203,7 @@ void Application::ShutdownApp() {
     // The intervals, cache periods, credentials, last updates, validators and open folders of
     // the run.
     KeepUpdateValidators();
-    static_cast<void>(m_subscriptionTree->SaveTreeState());
+    static_cast<void>(m_panes.subscriptionTree->SaveTreeState());
     const std::filesystem::path params = m_dataDirectory / "params.xml";
     if (!SaveParams(params, m_settings, m_installation.passwordKeyPrefix)) {
         if (m_closingOnSignal) {
@@ -242,13 +220,14 @@ void Application::ShutdownApp() {
 
 // The validators of each subscription's last answer, as feeds.xml kept them, for its next request.
 void Application::SeedUpdateValidators() {
-    const SubscriptionTables& tables = m_subscriptionTree->tables();
+    const SubscriptionTables& tables = m_panes.subscriptionTree->tables();
     for (const auto& [key, ttl] : tables.updatettl) {
         const std::optional<std::string> etag = tables.etags.Get(key);
         const std::optional<std::string> lastModified = tables.lastmodified.Get(key);
         if (etag || lastModified) {
-            m_subscriptionUpdater->setValidators(key, {QString::fromStdString(etag.value_or("")),
-                                                       QString::fromStdString(lastModified.value_or(""))});
+            m_panes.subscriptionUpdater->setValidators(key,
+                                                       {QString::fromStdString(etag.value_or("")),
+                                                        QString::fromStdString(lastModified.value_or(""))});
         }
     }
 }
@@ -256,8 +235,8 @@ void Application::SeedUpdateValidators() {
 // The validators the updates of the run received go into the tables SaveTreeState writes, for
 // the subscriptions still in the tree.
 void Application::KeepUpdateValidators() {
-    SubscriptionTables& tables = m_subscriptionTree->tables();
-    for (const auto& [key, validators] : m_subscriptionUpdater->validators()) {
+    SubscriptionTables& tables = m_panes.subscriptionTree->tables();
+    for (const auto& [key, validators] : m_panes.subscriptionUpdater->validators()) {
         if (!tables.updatettl.Contains(key)) {
             continue;
         }

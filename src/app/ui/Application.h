@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/core/Settings.h"
+#include "app/ui/MainWindowPanes.h"
 #include "app/ui/SingleInstance.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/core/InstallationSettings.h"
@@ -52,13 +53,13 @@ public:
     CommandBars* commandBars() const { return m_commandBars; }
     const Settings& settings() const { return m_settings; }
     FeedOnDisplay& feedOnDisplay() { return m_feedOnDisplay; }
-    ItemList* itemList() const { return m_itemList; }
-    BrowserPane* browserPane() const { return m_browserPane; }
-    FeedOpener* feedOpener() const { return m_feedOpener; }
-    SubscriptionTree* subscriptionTree() const { return m_subscriptionTree; }
+    ItemList* itemList() const { return m_panes.itemList; }
+    BrowserPane* browserPane() const { return m_panes.browserPane; }
+    FeedOpener* feedOpener() const { return m_panes.feedOpener; }
+    SubscriptionTree* subscriptionTree() const { return m_panes.subscriptionTree; }
     frmUpdate* newItemsPopUp() const { return m_frmUpdate.get(); }
-    SubscriptionUpdater* subscriptionUpdater() const { return m_subscriptionUpdater; }
-    UpdateScheduler* updateScheduler() const { return m_updateScheduler; }
+    SubscriptionUpdater* subscriptionUpdater() const { return m_panes.subscriptionUpdater; }
+    UpdateScheduler* updateScheduler() const { return m_panes.updateScheduler; }
     CommandDispatch& dispatch() { return m_dispatch; }
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
@@ -86,12 +87,7 @@ private:
     std::unique_ptr<frmPrinc> m_frmPrinc;
     // Owned by the main window.
     CommandBars* m_commandBars = nullptr;
-    BrowserPane* m_browserPane = nullptr;
-    ItemList* m_itemList = nullptr;
-    FeedOpener* m_feedOpener = nullptr;
-    SubscriptionTree* m_subscriptionTree = nullptr;
-    SubscriptionUpdater* m_subscriptionUpdater = nullptr;
-    UpdateScheduler* m_updateScheduler = nullptr;
+    MainWindowPanes m_panes; // children of the main window
     std::unique_ptr<MainWindowTray> m_tray;
     // A window of its own, so that it shows while the main window is in the tray.
     std::unique_ptr<frmUpdate> m_frmUpdate;

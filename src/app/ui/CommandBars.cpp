@@ -276,6 +276,19 @@ void CommandBars::BuildToolbars() {
     m_window.setBrowserToolbar(m_tlbBrowser);
 }
 
+QWidget* CommandBars::button(const QString& key) const {
+    QAction* shown = action(key);
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    for (QToolBar* toolbar : {m_window.cToolbar1(), m_tlbBrowser}) {
+        if (QWidget* widget = toolbar->widgetForAction(shown)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 void CommandBars::ExclusivePair(const QString& first, const QString& second, bool firstChecked) {
     auto* group = new QActionGroup(this);
     group->setExclusive(true);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "support/ui/CommandSet.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -22,17 +24,17 @@ struct Settings;
 // The menus and toolbars belong to the widgets they are shown in (the main window, and the
 // subscription tree for its pop-up) and live as long as they do. This object is a child of the
 // main window; whoever creates it may delete it earlier. `settings` and `dispatch` outlive it.
-class CommandBars : public QObject {
+class CommandBars : public QObject, public CommandSet {
     Q_OBJECT
 public:
     CommandBars(frmPrinc& window, Settings& settings, CommandDispatch& dispatch);
     ~CommandBars() override;
 
-    // A menu item, a submenu's own item or a toolbar button, by its key; null for an unknown key.
-    QAction* action(const QString& key) const { return m_actions.value(key); }
-    // A submenu of the main menu or a pop-up menu ("mnuPopUpListView", "mnuPopUpListViewHeader",
-    // "mnuTreeView", "mnuAttachment"), by its key; null for an unknown key.
-    QMenu* menu(const QString& key) const { return m_menus.value(key); }
+    QAction* action(const QString& key) const override { return m_actions.value(key); }
+    // Also the pop-up menus "mnuPopUpListView", "mnuPopUpListViewHeader", "mnuTreeView" and
+    // "mnuAttachment".
+    QMenu* menu(const QString& key) const override { return m_menus.value(key); }
+    QWidget* button(const QString& key) const override;
     QToolBar* tlbBrowser() const { return m_tlbBrowser; }
 
     // "mnuOffice" or "mnuStandard". The main menu, the item-list pop-up and the toolbars change

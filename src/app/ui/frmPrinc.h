@@ -8,6 +8,7 @@
 
 #include "app/core/RebarLayout.h"
 #include "subscriptions/ui/FavoritesTree.h"
+#include "support/ui/StatusLine.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     QStatusBar* stabPrinc() const { return m_stabPrinc; }
     QLabel* statePanel() const { return m_statePanel; } // the status text
     QProgressBar* prbChargement() const { return m_prbChargement; }
+    StatusLine statusLine() const { return {*m_statePanel, *m_prbChargement}; }
 
     // Puts the browser toolbar into its host above the browser pane; the window owns it then.
     void setBrowserToolbar(QToolBar* toolbar);

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/ui/frmPrinc.h"
 #include "exchange/core/SearchAddresses.h"
 #include "exchange/ui/frmRechercher.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
@@ -25,10 +24,13 @@ const std::array<QString, 3> kCommands{QStringLiteral("mnuRechercherFeedster"),
 
 } // namespace
 
-SearchCommands::SearchCommands(frmPrinc& window, CommandDispatch& dispatch, FeedOpener& opener,
-                               FeedOnDisplay& feed, InstallationSettings installation)
+SearchCommands::SearchCommands(QWidget& window, QWebEngineView& browser, QLineEdit& address,
+                               CommandDispatch& dispatch, FeedOpener& opener, FeedOnDisplay& feed,
+                               InstallationSettings installation)
     : QObject(&window)
     , m_window(window)
+    , m_browser(browser)
+    , m_address(address)
     , m_dispatch(dispatch)
     , m_opener(opener)
     , m_feed(feed)
@@ -65,10 +67,10 @@ void SearchCommands::OpenSearchDialog(int tab) {
 void SearchCommands::OpenSearchResult(const SearchRequest& request) {
     const QString address = QString::fromStdString(request.address);
     if (request.inBrowser) {
-        m_window.WebBrowser1()->load(QUrl(address));
+        m_browser.load(QUrl(address));
         return;
     }
-    m_window.txtURL()->setText(address);
+    m_address.setText(address);
     // Credentials typed for an earlier feed are not sent to a search engine.
     m_feed.strUsername.clear();
     m_feed.strPassword.clear();

@@ -1,21 +1,16 @@
 #include "reading/ui/BrowserPane.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QUrl>
 #include <QWebEngineView>
 
 #include <array>
 #include <utility>
 
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "reading/core/HtmlCleaner.h"
 #include "reading/core/PageWriter.h"
 #include "reading/ui/BrowserPage.h"
@@ -23,6 +18,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/DesktopShell.h"
 #include "support/ui/FilePaths.h"
 
@@ -59,18 +55,21 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-BrowserPane::BrowserPane(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
-                         const FeedDocument& feed, std::filesystem::path dataDirectory)
+BrowserPane::BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine status,
+                         CommandSet& commands, CommandDispatch& dispatch, const FeedDocument& feed,
+                         std::filesystem::path dataDirectory)
     : QObject(&window)
     , m_window(window)
-    , m_bars(bars)
+    , m_address(address)
+    , m_status(status)
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
     , m_dataDirectory(std::move(dataDirectory))
     , m_page(new BrowserPage(this)) {
     setObjectName("BrowserPane");
     m_page->setOffersFeedLinks(true);
-    m_window.WebBrowser1()->setPage(m_page);
+    browser.setPage(m_page);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, &BrowserPane::WebBrowser1_DownloadBegin);
     connect(m_page, &QWebEnginePage::loadProgress, this, &BrowserPane::WebBrowser1_ProgressChange);
@@ -80,7 +79,7 @@ BrowserPane::BrowserPane(frmPrinc& window, CommandBars& bars, CommandDispatch& d
     connect(m_page, &BrowserPage::popUpRequested, this, &BrowserPane::WebBrowser1_NewWindow);
     FollowHistoryState(QWebEnginePage::Back, "browser_precedent");
     FollowHistoryState(QWebEnginePage::Forward, "browser_suivant");
-    connect(m_bars.menu("mnuAttachment"), &QMenu::triggered, this, &BrowserPane::mnuAttachment_Click);
+    connect(m_commands.menu("mnuAttachment"), &QMenu::triggered, this, &BrowserPane::mnuAttachment_Click);
 
     dispatch.on("browser_precedent", [this] { m_page->triggerAction(QWebEnginePage::Back); });
     dispatch.on("browser_suivant", [this] { m_page->triggerAction(QWebEnginePage::Forward); });
@@ -138,7 +137,7 @@ void BrowserPane::ShowAttachment(int index) {
         SetButtonEnabled("browser_attachment", false);
         return;
     }
-    QMenu* menu = m_bars.menu("mnuAttachment");
+    QMenu* menu = m_commands.menu("mnuAttachment");
     menu->clear();
     QAction* entry =
         menu->addAction(Text(FileNameFromURL(enclosure.url) + " (" + FormatByteSize(enclosure.length) + ")"));
@@ -152,14 +151,14 @@ void BrowserPane::ShowAttachment(int index) {
 
 void BrowserPane::FollowHistoryState(QWebEnginePage::WebAction command, const char* key) {
     QAction* state = m_page->action(command);
-    QAction* button = m_bars.action(key);
+    QAction* button = m_commands.action(key);
     const auto follow = [state, button] { button->setEnabled(state->isEnabled()); };
     connect(state, &QAction::changed, button, follow);
     follow();
 }
 
 void BrowserPane::SetButtonEnabled(const char* key, bool enabled) {
-    m_bars.action(key)->setEnabled(enabled);
+    m_commands.action(key)->setEnabled(enabled);
 }
 
 void BrowserPane::WebBrowser1_DownloadBegin() {
@@ -168,24 +167,23 @@ void BrowserPane::WebBrowser1_DownloadBegin() {
 
 void BrowserPane::WebBrowser1_ProgressChange(int progress) {
     // The page reports percents: there is no maximum, and so no maximum of 0, to look at.
-    QProgressBar* bar = m_window.prbChargement();
-    bar->setVisible(true);
-    bar->setValue(progress);
+    m_status.showProgress();
+    m_status.setProgress(progress);
 }
 
 void BrowserPane::WebBrowser1_DocumentComplete() {
     SetButtonEnabled("browser_arreter", false);
-    m_window.prbChargement()->hide();
+    m_status.hideProgress();
 }
 
 void BrowserPane::WebBrowser1_StatusTextChange(const QString& text) {
-    m_window.statePanel()->setText(text);
+    m_status.setText(text);
 }
 
 void BrowserPane::WebBrowser1_FeedLinkFollowed(const QUrl& address) {
     QTimer::singleShot(0, this, [this, address] {
         if (AnsweredYes(&m_window, kFeedQuestion)) {
-            m_window.txtURL()->setText(address.toString());
+            m_address.setText(address.toString());
             m_dispatch.dispatch("txtURL_Enter");
         } else {
             // Typed, so not taken for a followed link and asked about again.
@@ -234,9 +232,9 @@ void BrowserPane::ShowComments() {
 }
 
 void BrowserPane::tlbBrowser_DropDown() {
-    QWidget* button = m_bars.tlbBrowser()->widgetForAction(m_bars.action("browser_attachment"));
+    QWidget* button = m_commands.button("browser_attachment");
     if (button != nullptr) {
-        m_bars.menu("mnuAttachment")->popup(button->mapToGlobal(QPoint(0, button->height())));
+        m_commands.menu("mnuAttachment")->popup(button->mapToGlobal(QPoint(0, button->height())));
     }
 }
 

@@ -10,17 +10,20 @@
 
 #include "reading/ui/ItemList.h"
 #include "subscriptions/ui/HomePageDisplay.h"
+#include "support/ui/StatusLine.h"
 
 class QAction;
+class QLineEdit;
 class QUrl;
+class QWebEngineView;
+class QWidget;
 
 namespace tamsik {
 
 class BrowserPage;
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
 class FeedDocument;
-class frmPrinc;
 
 // The browser pane `WebBrowser1` and its toolbar `tlbBrowser`. Writes the channel and item pages
 // of the feed on display into tmp.htm and shows them, with the item's attachment entry and
@@ -32,14 +35,15 @@ class frmPrinc;
 // the program's own pages may load the stylesheet and picture beside them. Web pages the user
 // navigates to keep JavaScript.
 //
-// The view, the toolbar, the menus and the status bar belong to the main window; this object
-// owns the view's page and is a child of the main window. `feed` and `dispatch` outlive it;
-// `bars` lives at least as long as the window's children are in use, and may go first when the
-// window is destroyed.
+// The view `browser`, the address box, the toolbar, the menus and the status bar belong to the
+// main window `window`; this object owns the view's page and is a child of the window. `feed`
+// and `dispatch` outlive it; `commands` lives at least as long as the window's children are in
+// use, and may go first when the window is destroyed.
 class BrowserPane : public QObject, public ItemPageDisplay, public HomePageDisplay {
     Q_OBJECT
 public:
-    BrowserPane(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, const FeedDocument& feed,
+    BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine status,
+                CommandSet& commands, CommandDispatch& dispatch, const FeedDocument& feed,
                 std::filesystem::path dataDirectory);
     ~BrowserPane() override;
 
@@ -77,8 +81,10 @@ private:
     void tlbBrowser_DropDown();
     void mnuAttachment_Click(QAction* entry);
 
-    frmPrinc& m_window;
-    CommandBars& m_bars;
+    QWidget& m_window;
+    QLineEdit& m_address;
+    StatusLine m_status;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     const FeedDocument& m_feed;
     std::filesystem::path m_dataDirectory;

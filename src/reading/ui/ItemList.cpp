@@ -16,12 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
+#include "reading/core/ItemListSettings.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/Pictures.h"
 
 namespace tamsik {
@@ -73,15 +72,15 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-ItemList::ItemList(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedDocument& feed,
-                   Settings& settings, ItemPageDisplay& pages)
-    : QObject(&window)
-    , m_bars(bars)
+ItemList::ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dispatch, FeedDocument& feed,
+                   const ItemListSettings& settings, ItemPageDisplay& pages)
+    : QObject(list.window())
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
     , m_settings(settings)
     , m_pages(pages)
-    , m_list(window.lvwItems())
+    , m_list(&list)
     , m_timRead(new QTimer(this))
     , m_font(QStringLiteral("MS Sans Serif"), 8)
     , m_unreadFont(m_font)
@@ -112,7 +111,7 @@ ItemList::ItemList(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatc
     dispatch.on("mnuPopLvwMarkAsRead", [this] { MarkSelectedItem(false); });
     dispatch.on("mnuPopLvwMarkAsUnread", [this] { MarkSelectedItem(true); });
     for (const char* key : kHeaderEntries) {
-        dispatch.on(key, [this, key] { mnuPopUpListViewHeader_Click(m_bars.action(key)); });
+        dispatch.on(key, [this, key] { mnuPopUpListViewHeader_Click(m_commands.action(key)); });
     }
 }
 
@@ -159,7 +158,7 @@ void ItemList::FillItemList() {
     m_list->clear();
     // No item is on display yet.
     for (const char* key : {"browser_comments", "browser_attachment"}) {
-        if (QAction* button = m_bars.action(key)) {
+        if (QAction* button = m_commands.action(key)) {
             button->setEnabled(false);
         }
     }
@@ -350,7 +349,7 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
         }
         return;
     }
-    if (QAction* sendMail = m_bars.action("send_mail")) {
+    if (QAction* sendMail = m_commands.action("send_mail")) {
         sendMail->setEnabled(true);
     }
     QTreeWidgetItem* under = m_list->itemAt(point);
@@ -359,9 +358,9 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
     }
     if (event->button() == Qt::RightButton) {
         const bool read = m_feed.itemRead(RowOf(under).key);
-        m_bars.action("mnuPopLvwMarkAsRead")->setEnabled(!read);
-        m_bars.action("mnuPopLvwMarkAsUnread")->setEnabled(read);
-        m_bars.menu("mnuPopUpListView")->popup(m_list->viewport()->mapToGlobal(point));
+        m_commands.action("mnuPopLvwMarkAsRead")->setEnabled(!read);
+        m_commands.action("mnuPopLvwMarkAsUnread")->setEnabled(read);
+        m_commands.menu("mnuPopUpListView")->popup(m_list->viewport()->mapToGlobal(point));
     } else if (event->button() == Qt::LeftButton) {
         if (m_list->header()->logicalIndexAt(point.x()) == kColumnRead) {
             MarkSelectedItem(RowOf(under).read); // a read mark turns unread, and the other way
@@ -374,7 +373,7 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
 }
 
 void ItemList::ShowHeaderPopUp() {
-    m_bars.menu("mnuPopUpListViewHeader")->popup(QCursor::pos());
+    m_commands.menu("mnuPopUpListViewHeader")->popup(QCursor::pos());
 }
 
 void ItemList::mnuPopUpListViewHeader_Click(QAction* entry) {
@@ -393,8 +392,9 @@ void ItemList::mnuPopUpListViewHeader_Click(QAction* entry) {
     if (shown) {
         m_list->setColumnHidden(column, true);
     } else {
-        const std::int16_t width = m_settings.columnWidth[index] != 0 ? m_settings.columnWidth[index]
-                                                                      : Settings::defaultColumnWidth[index];
+        const std::int16_t width = m_settings.columnWidth[index] != 0
+                                       ? m_settings.columnWidth[index]
+                                       : ItemListSettings::defaultColumnWidth[index];
         m_list->setColumnHidden(column, false);
         m_list->setColumnWidth(column, width);
     }

@@ -17,12 +17,11 @@ class QTreeWidgetItem;
 
 namespace tamsik {
 
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
 class FeedDocument;
 class FeedOnDisplay;
-class frmPrinc;
-struct Settings;
+struct ItemListSettings;
 
 // What the item list asks of the browser pane: the channel's page, or one item's page by its
 // index in the feed on display.
@@ -34,18 +33,18 @@ struct ItemPageDisplay {
 
 // The item list `lvwItems` of the main window: fills it from the feed on display, sorts it by
 // column, turns clicks and keys into pages, keeps each item's read state (bold title, read
-// mark), marks the item on display read after `Settings.readTime`, and carries out the list's
+// mark), marks the item on display read after `settings.readTime`, and carries out the list's
 // pop-up commands and the showing and hiding of columns.
 //
-// The list widget, the menus and the toolbar buttons belong to the main window; this controller
-// owns only the read timer `timRead` and is a child of the main window. `feed`, `settings`,
+// The list widget `list`, the menus and the toolbar buttons belong to the main window; this
+// controller owns only the read timer `timRead` and is a child of the window. `feed`, `settings`,
 // `pages` and `dispatch` outlive it. The item page shown through `pages` is followed here by the
 // read delay, so the page side must not start it again.
 class ItemList : public QObject {
     Q_OBJECT
 public:
-    ItemList(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedDocument& feed,
-             Settings& settings, ItemPageDisplay& pages);
+    ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dispatch, FeedDocument& feed,
+             const ItemListSettings& settings, ItemPageDisplay& pages);
     ~ItemList() override;
 
     // Follows `feed`: a feed shown fills the list anew; one read again after an update keeps the
@@ -92,10 +91,10 @@ private:
     void ShowItemPage(int index);
     void ItemPageShown(int index);
 
-    CommandBars& m_bars;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     FeedDocument& m_feed;
-    Settings& m_settings;
+    const ItemListSettings& m_settings;
     ItemPageDisplay& m_pages;
     QTreeWidget* m_list;
     QTimer* m_timRead;

@@ -1,6 +1,5 @@
 #include "reading/ui/MailCommand.h"
 
-#include "app/ui/frmPrinc.h"
 #include "reading/core/MailMessage.h"
 #include "reading/ui/ItemList.h"
 #include "reading/ui/frmSendMail.h"
@@ -14,14 +13,14 @@ constexpr const char* kSendMail = "send_mail";
 
 } // namespace
 
-MailCommand::MailCommand(frmPrinc& window, CommandDispatch& dispatch, const ItemList& items,
-                         const FeedDocument& feed, const Settings& settings)
+MailCommand::MailCommand(QWidget& window, CommandDispatch& dispatch, const ItemList& items,
+                         const FeedDocument& feed, const MailAccount& account)
     : QObject(&window)
     , m_window(window)
     , m_dispatch(dispatch)
     , m_items(items)
     , m_feed(feed)
-    , m_settings(settings) {
+    , m_account(account) {
     setObjectName(QStringLiteral("MailCommand"));
     dispatch.on(kSendMail, [this] {
         const int index = m_items.currentItemIndex();
@@ -37,7 +36,7 @@ MailCommand::~MailCommand() {
 }
 
 void MailCommand::SendItemByMail(int index) {
-    frmSendMail dialog(m_settings, &m_window);
+    frmSendMail dialog(m_account, &m_window);
     dialog.setMessageText(QString::fromStdString(ItemMailText(m_feed, index)));
     dialog.exec();
 }

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/core/Settings.h"
+#include "reading/core/MailAccount.h"
 #include "reading/core/MailMessage.h"
 #include "reading/core/SmtpClient.h"
 #include "support/ui/DialogPlacement.h"
@@ -45,9 +45,9 @@ QLineEdit* LineEdit(const char* name, QWidget* parent) {
 
 } // namespace
 
-frmSendMail::frmSendMail(const Settings& settings, QWidget* owner)
+frmSendMail::frmSendMail(const MailAccount& account, QWidget* owner)
     : QDialog(owner)
-    , m_settings(settings) {
+    , m_account(account) {
     setObjectName(QStringLiteral("frmSendMail"));
     setWindowTitle(QStringLiteral("Envoyer une news par mail"));
     setModal(true);
@@ -147,15 +147,15 @@ void frmSendMail::cmdEnvoyer_Click() {
     m_cmdEnvoyer->setEnabled(false);
     m_lblEtat->setText(QStringLiteral("Connexion au serveur"));
 
-    const MailMessage message{{m_settings.fromName, m_settings.fromMail},
+    const MailMessage message{{m_account.fromName, m_account.fromMail},
                               {Utf8(m_txtDestName->text()), Utf8(m_txtDestMail->text())},
                               Utf8(m_txtSujet->text()),
                               Utf8(m_txtContent->toPlainText())};
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    std::string mail = ComposeMail(message, now, NewMessageId(m_settings.fromMail));
-    SmtpServer server{m_settings.smtpServer, m_settings.smtpPort, m_settings.smtpSecurity,
-                      m_settings.smtpUsername, m_settings.smtpPassword};
-    std::string from = MailboxAddress(m_settings.fromMail);
+    std::string mail = ComposeMail(message, now, NewMessageId(m_account.fromMail));
+    SmtpServer server{m_account.smtpServer, m_account.smtpPort, m_account.smtpSecurity,
+                      m_account.smtpUsername, m_account.smtpPassword};
+    std::string from = MailboxAddress(m_account.fromMail);
 
     m_bCancelled = false;
     poSendMail = std::make_unique<SmtpClient>();

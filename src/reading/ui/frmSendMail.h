@@ -15,21 +15,21 @@ class QShowEvent;
 namespace tamsik {
 
 class SmtpClient;
-struct Settings;
+struct MailAccount;
 struct SmtpOutcome;
 
 // The dialog that mails an item: the user adds the recipient and a subject to the text put in
-// `txtContent`, may edit the text, and sends it with the mail settings. The send runs on a
+// `txtContent`, may edit the text, and sends it through the mail account. The send runs on a
 // thread of its own while the dialog stays responsive; its outcome comes back to the UI thread.
 //
 // The dialog owns its controls, the mail client `poSendMail` and the thread, both only for one
-// send; closing the dialog during a send cancels it and waits for the thread. `settings`
+// send; closing the dialog during a send cancels it and waits for the thread. `account`
 // outlives the dialog and is read when "&Envoyer" is pressed.
 class frmSendMail : public QDialog {
     Q_OBJECT
 public:
     // Centred on `owner`'s window when it opens, when there is one.
-    explicit frmSendMail(const Settings& settings, QWidget* owner = nullptr);
+    explicit frmSendMail(const MailAccount& account, QWidget* owner = nullptr);
     ~frmSendMail() override;
 
     // The text to send, with line breaks of any kind.
@@ -56,7 +56,7 @@ private:
     void poSendMail_SendFailed(const QString& explanation);
     void CancelSending();
 
-    const Settings& m_settings;
+    const MailAccount& m_account;
     QLineEdit* m_txtDestName = nullptr;
     QLineEdit* m_txtDestMail = nullptr;
     QLineEdit* m_txtSujet = nullptr;

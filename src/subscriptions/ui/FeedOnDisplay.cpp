@@ -57,4 +57,8 @@ void FeedOnDisplay::release() {
     m_cCurrentFeed.release();
 }
 
+void FeedOnDisplay::hideItems() {
+    emit cleared();
+}
+
 } // namespace tamsik

@@ -46,12 +46,16 @@ public:
     void reload(const std::filesystem::path& cacheFile, bool listed, int newItems);
     // Lets the feed go unsaved (see FeedDocument::release).
     void release();
+    // The list shows nothing while the feed stays loaded (a folder was chosen, a subscription
+    // deleted); its marks are saved when another feed is shown.
+    void hideItems();
 
 signals:
     // Another feed is on display.
     void shown();
     // The feed on display was read again with `newItems` new items in front.
     void reloaded(int newItems);
+    // The list is to show no item.
     void cleared();
 
 private:

@@ -12,21 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QSaveFile>
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedLinks.h"
@@ -39,6 +34,7 @@
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/OwnerOnlyFile.h"
 
@@ -83,11 +79,16 @@ void Show(const std::optional<OpeningMessage>& message, QWidget* owner) {
 
 } // namespace
 
-FeedOpener::FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                       std::filesystem::path dataDirectory)
+FeedOpener::FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebEngineView& browser,
+                       StatusLine status, CommandSet& commands, CommandDispatch& dispatch,
+                       FeedOnDisplay& feed, std::filesystem::path dataDirectory)
     : QObject(&window)
     , m_window(window)
-    , m_bars(bars)
+    , m_txtURL(txtURL)
+    , m_Image1(Image1)
+    , m_browser(browser)
+    , m_status(status)
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
     , m_dataDirectory(std::move(dataDirectory))
@@ -100,8 +101,8 @@ FeedOpener::FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dis
     });
     connect(m_dwlFeed, &Downloader::downloadProgress, this, &FeedOpener::dwlFeed_DownloadProgress);
 
-    m_window.txtURL()->installEventFilter(this);
-    m_window.Image1()->installEventFilter(this);
+    m_txtURL.installEventFilter(this);
+    m_Image1.installEventFilter(this);
     m_dispatch.on(kEnterCommand, [this] { OpenAddressBoxText(); });
 }
 
@@ -116,14 +117,14 @@ std::filesystem::path FeedOpener::downloadPath() const {
 }
 
 bool FeedOpener::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window.txtURL()) {
+    if (watched == &m_txtURL) {
         if (event->type() == QEvent::KeyPress) {
             return txtURL_KeyDown(*static_cast<QKeyEvent*>(event));
         }
         if (event->type() == QEvent::FocusIn) {
             txtURL_GotFocus(*static_cast<QFocusEvent*>(event));
         }
-    } else if (watched == m_window.Image1() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == &m_Image1 && event->type() == QEvent::MouseButtonRelease) {
         return Image1_Click(*static_cast<QMouseEvent*>(event));
     }
     return QObject::eventFilter(watched, event);
@@ -148,12 +149,12 @@ void FeedOpener::txtURL_GotFocus(const QFocusEvent& event) {
     if (!address) {
         return;
     }
-    m_window.txtURL()->setText(QString::fromStdString(*address));
+    m_txtURL.setText(QString::fromStdString(*address));
     clipboard->setText(QString());
 }
 
 bool FeedOpener::Image1_Click(const QMouseEvent& event) {
-    if (event.button() != Qt::LeftButton || !m_window.Image1()->rect().contains(event.position().toPoint())) {
+    if (event.button() != Qt::LeftButton || !m_Image1.rect().contains(event.position().toPoint())) {
         return false;
     }
     if (m_dlgPrinc->exec() != QDialog::Accepted) {
@@ -161,16 +162,16 @@ bool FeedOpener::Image1_Click(const QMouseEvent& event) {
     }
     const QStringList chosen = m_dlgPrinc->selectedFiles();
     if (!chosen.isEmpty()) {
-        m_window.txtURL()->setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
+        m_txtURL.setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
     }
     return true;
 }
 
 void FeedOpener::OpenAddressBoxText() {
-    if (QAction* sendMail = m_bars.action(kSendMailButton)) {
+    if (QAction* sendMail = m_commands.action(kSendMailButton)) {
         sendMail->setEnabled(false);
     }
-    const QString text = m_window.txtURL()->text();
+    const QString text = m_txtURL.text();
     if (EnterActionFor(text.toStdString()) == EnterAction::LoadAddress) {
         m_feed.strUsername.clear();
         m_feed.strPassword.clear();
@@ -202,13 +203,13 @@ void FeedOpener::OpenFile(const std::filesystem::path& file) {
 
 void FeedOpener::LoadFile() {
     m_feed.m_bUnsubscribed = false;
-    if (QAction* add = m_bars.action(kAddButton)) {
+    if (QAction* add = m_commands.action(kAddButton)) {
         add->setEnabled(false);
     }
-    m_window.prbChargement()->show();
+    m_status.showProgress();
     DeleteDownloadTarget();
 
-    const LoadFileTarget target = LoadFileTargetFor(m_window.txtURL()->text().toStdString());
+    const LoadFileTarget target = LoadFileTargetFor(m_txtURL.text().toStdString());
     if (target.action == LoadFileAction::Refuse) {
         Show(target.message, &m_window);
         return;
@@ -230,7 +231,7 @@ void FeedOpener::DeleteDownloadTarget() {
 }
 
 void FeedOpener::dwlFeed_DownloadComplete(int status) {
-    m_window.prbChargement()->hide();
+    m_status.hideProgress();
     const DownloadOutcome outcome = DownloadOutcomeFor(status);
     switch (outcome.action) {
     case DownloadAction::LoadDownloadedFile:
@@ -246,11 +247,7 @@ void FeedOpener::dwlFeed_DownloadComplete(int status) {
 }
 
 void FeedOpener::dwlFeed_DownloadProgress(double progress) {
-    if (!std::isfinite(progress)) {
-        return;
-    }
-    // The default rounding mode sends halves to the even neighbour.
-    m_window.prbChargement()->setValue(static_cast<int>(std::nearbyint(std::clamp(progress, 0.0, 100.0))));
+    m_status.setProgress(progress);
 }
 
 void FeedOpener::AskCredentials() {
@@ -278,7 +275,7 @@ void FeedOpener::LoadDownloadedFile() {
     const LoadedOutcome outcome = LoadedAddressOutcome(m_feed.showDownload(downloadPath()));
     switch (outcome.action) {
     case LoadedAction::ShowFeed:
-        if (QAction* add = m_bars.action(kAddButton)) {
+        if (QAction* add = m_commands.action(kAddButton)) {
             add->setEnabled(true);
         }
         break;
@@ -300,12 +297,12 @@ void FeedOpener::OfferPage(const OpeningMessage& question) {
     const std::vector<FeedLink> links =
         html ? FeedLinksInPage(*html, page.toStdString()) : std::vector<FeedLink>{};
     if (const std::optional<FeedLink> chosen = ChooseFeedLink(links, &m_window)) {
-        m_window.txtURL()->setText(QString::fromStdString(chosen->url));
+        m_txtURL.setText(QString::fromStdString(chosen->url));
         OpenAddressBoxText();
         return;
     }
     if (ShowOpeningMessage(question, &m_window) == QMessageBox::Yes) {
-        m_window.WebBrowser1()->load(QUrl(page));
+        m_browser.load(QUrl(page));
     }
 }
 

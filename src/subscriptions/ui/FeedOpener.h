@@ -5,17 +5,22 @@
 
 #include <filesystem>
 
+#include "support/ui/StatusLine.h"
+
 class QFileDialog;
 class QFocusEvent;
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
 class QMouseEvent;
+class QWebEngineView;
+class QWidget;
 
 namespace tamsik {
 
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
 class Downloader;
-class frmPrinc;
 class FeedOnDisplay;
 struct OpeningMessage;
 
@@ -25,13 +30,15 @@ struct OpeningMessage;
 // of tmp.xml into the feed on display, which the item list then shows.
 //
 // Registers the command "txtURL_Enter" (the Enter action, also run by the command line and by a
-// feed link accepted in the browser pane). The widgets and the "ajouter" and "send_mail" buttons
-// belong to the main window; this object owns the download and the file dialog and is a child of
-// the main window. `bars`, `dispatch` and `feed` outlive it.
+// feed link accepted in the browser pane). The widgets (the address box, the picture, the browser
+// view an HTML page is offered in, the status line) and the "ajouter" and "send_mail" buttons
+// belong to the main window `window`; this object owns the download and the file dialog and is a
+// child of the window. `commands`, `dispatch` and `feed` outlive it.
 class FeedOpener : public QObject {
     Q_OBJECT
 public:
-    FeedOpener(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
+    FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebEngineView& browser, StatusLine status,
+               CommandSet& commands, CommandDispatch& dispatch, FeedOnDisplay& feed,
                std::filesystem::path dataDirectory);
     ~FeedOpener() override;
 
@@ -61,8 +68,12 @@ private:
     void LoadDownloadedFile();
     void OfferPage(const OpeningMessage& question);
 
-    frmPrinc& m_window;
-    CommandBars& m_bars;
+    QWidget& m_window;
+    QLineEdit& m_txtURL;
+    QLabel& m_Image1;
+    QWebEngineView& m_browser;
+    StatusLine m_status;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
     std::filesystem::path m_dataDirectory;

@@ -16,8 +16,6 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionFile.h"
@@ -28,6 +26,7 @@
 #include "subscriptions/ui/PropertiesCommand.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
 
@@ -93,20 +92,21 @@ void CollectSubscriptionKeys(const QTreeWidgetItem* node, std::vector<std::strin
 
 } // namespace
 
-SubscriptionTree::SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
-                                   FeedOnDisplay& feed, HomePageDisplay& home,
-                                   std::filesystem::path dataDirectory, std::string passwordKeyPrefix,
-                                   clsDES& DESCrypt)
+SubscriptionTree::SubscriptionTree(QWidget& window, FavoritesTree& tree, QLineEdit& txtURL,
+                                   CommandSet& commands, CommandDispatch& dispatch, FeedOnDisplay& feed,
+                                   HomePageDisplay& home, std::filesystem::path dataDirectory,
+                                   std::string passwordKeyPrefix, clsDES& DESCrypt)
     : QObject(&window)
     , m_window(window)
-    , m_bars(bars)
+    , m_txtURL(txtURL)
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
     , m_home(home)
     , m_dataDirectory(std::move(dataDirectory))
     , m_passwordKeyPrefix(std::move(passwordKeyPrefix))
     , m_DESCrypt(DESCrypt)
-    , m_tree(*window.tvwFavoris()) {
+    , m_tree(tree) {
     setObjectName(QStringLiteral("SubscriptionTree"));
     connect(&m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { tvwFavoris_NodeClick(node); });
@@ -224,55 +224,55 @@ bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
 
 void SubscriptionTree::SetToolbarButtons(QTreeWidgetItem* node) {
     for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton, kAddButton}) {
-        m_bars.action(key)->setEnabled(false);
+        m_commands.action(key)->setEnabled(false);
     }
     if (IsSubscription(node)) {
         for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton}) {
-            m_bars.action(key)->setEnabled(true);
+            m_commands.action(key)->setEnabled(true);
         }
     } else if (IsFolder(node)) {
-        m_bars.action(kDeleteButton)->setEnabled(true);
+        m_commands.action(kDeleteButton)->setEnabled(true);
     }
 }
 
 void SubscriptionTree::ShowHomePageAndEmptyList() {
     m_home.ShowHomePage();
-    m_window.lvwItems()->clear();
+    m_feed.hideItems();
 }
 
 void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
     SetToolbarButtons(node);
     if (IsSubscription(node)) {
         m_feed.m_bFromTempFile = false;
-        m_bars.action(kSendMailButton)->setEnabled(false);
+        m_commands.action(kSendMailButton)->setEnabled(false);
         ShowFeed(node);
     } else if (IsFolder(node)) {
         // The feed on display stays loaded: its read marks are saved when another one is shown.
         ShowHomePageAndEmptyList();
-        m_bars.action(kSendMailButton)->setEnabled(false);
+        m_commands.action(kSendMailButton)->setEnabled(false);
     }
 }
 
 void SubscriptionTree::tvwFavoris_NodeRightClick(QTreeWidgetItem* node) {
     SetToolbarButtons(node);
     for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
-        m_bars.action(key)->setEnabled(false);
+        m_commands.action(key)->setEnabled(false);
     }
     if (IsSubscription(node)) {
         for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
-            m_bars.action(key)->setEnabled(true);
+            m_commands.action(key)->setEnabled(true);
         }
     } else if (IsFolder(node)) {
-        m_bars.action(kDeleteItem)->setEnabled(true);
+        m_commands.action(kDeleteItem)->setEnabled(true);
     }
-    m_bars.action(kNewFolderItem)->setEnabled(true);
+    m_commands.action(kNewFolderItem)->setEnabled(true);
 
     if (FavoritesTree::NodeKey(node) != FavoritesTree::NodeKey(selectedNode())) {
         m_feed.m_bFromTempFile = false;
         ShowFeed(node);
         m_tree.setCurrentItem(node);
     }
-    m_bars.menu(kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
+    m_commands.menu(kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
 }
 
 void SubscriptionTree::tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node) {
@@ -285,7 +285,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         return;
     }
     if (m_feed.showSubscription(CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
-        m_bars.action(kAddButton)->setEnabled(false);
+        m_commands.action(kAddButton)->setEnabled(false);
         return;
     }
     // A missing cache file also ends here; the subscription's next update writes it again.
@@ -300,7 +300,7 @@ void SubscriptionTree::ShowProperties() {
         selected = SelectedSubscription{key, FavoritesTree::NodeUrl(node).toStdString(),
                                         CacheFilePath(m_dataDirectory, key)};
     }
-    tamsik::ShowProperties(m_window, m_feed, m_window.txtURL()->text(), selected, m_tables, m_DESCrypt,
+    tamsik::ShowProperties(m_window, m_feed, m_txtURL.text(), selected, m_tables, m_DESCrypt,
                            m_passwordKeyPrefix);
 }
 
@@ -385,7 +385,7 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     const std::int16_t key = m_keys.NextKey();
     FeedToSubscribe feed{FeedKeyText(key),
                          subscribed.title(),
-                         (url.isEmpty() ? m_window.txtURL()->text() : url).toStdString(),
+                         (url.isEmpty() ? m_txtURL.text() : url).toStdString(),
                          subscribed.ttl(),
                          {},
                          {}};

@@ -15,17 +15,18 @@
 #include "subscriptions/core/SubscriptionTables.h"
 #include "subscriptions/ui/HomePageDisplay.h"
 
+class QLineEdit;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace tamsik {
 
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
 class FavoritesTree;
 class FeedDocument;
-class clsDES;
-class frmPrinc;
 class FeedOnDisplay;
+class clsDES;
 
 // The subscription tree: the folders and subscriptions of feeds.xml as the nodes of `tvwFavoris`,
 // the per-subscription tables and the key space, kept in step. It loads them at start and puts
@@ -37,15 +38,15 @@ class FeedOnDisplay;
 //
 // Registers the commands "ajouter", "supprimer", "mnuSupprimer", "mnuNouveauDossier",
 // "proprietes" and "mnuProprietes", and empties them when destroyed. Owns the tables and the key
-// space; the nodes belong to the tree control, the control, buttons and menus to the main
-// window. This object is a child of the main window; `bars`, `dispatch`, `feed`, `home`
-// and `DESCrypt` outlive it.
+// space; the nodes belong to the tree control `tree`, the control, the address box, buttons and
+// menus to the main window `window`. This object is a child of the window; `commands`,
+// `dispatch`, `feed`, `home` and `DESCrypt` outlive it.
 class SubscriptionTree : public QObject {
     Q_OBJECT
 public:
-    SubscriptionTree(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                     HomePageDisplay& home, std::filesystem::path dataDirectory,
-                     std::string passwordKeyPrefix, clsDES& DESCrypt);
+    SubscriptionTree(QWidget& window, FavoritesTree& tree, QLineEdit& txtURL, CommandSet& commands,
+                     CommandDispatch& dispatch, FeedOnDisplay& feed, HomePageDisplay& home,
+                     std::filesystem::path dataDirectory, std::string passwordKeyPrefix, clsDES& DESCrypt);
     ~SubscriptionTree() override;
 
     // Builds the tree, the tables and the key space from feeds.xml; warns when it cannot be read.
@@ -104,8 +105,9 @@ private:
     // Warns about an edit that was not written; true when it was.
     bool Written(SubscriptionEdit edit, const QString& nodeName, std::string_view key);
 
-    frmPrinc& m_window;
-    CommandBars& m_bars;
+    QWidget& m_window;
+    QLineEdit& m_txtURL;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
     HomePageDisplay& m_home;

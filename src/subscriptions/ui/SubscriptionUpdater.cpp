@@ -1,7 +1,5 @@
 #include "subscriptions/ui/SubscriptionUpdater.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,17 +8,13 @@
 
 #include <QAction>
 #include <QDir>
-#include <QLabel>
 #include <QNetworkInformation>
-#include <QProgressBar>
 #include <QTreeWidgetItem>
 
-#include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedMerge.h"
+#include "subscriptions/core/NewItemsNotice.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "subscriptions/ui/FavoritesTree.h"
@@ -30,6 +24,7 @@
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
 
@@ -71,17 +66,18 @@ bool IsConnected() {
     return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
-SubscriptionUpdater::SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
-                                         FeedOnDisplay& feed, SubscriptionTree& tree,
-                                         const Settings& settings, std::filesystem::path dataDirectory,
-                                         std::string passwordKeyPrefix, clsDES& DESCrypt)
-    : QObject(&window)
-    , m_window(window)
-    , m_bars(bars)
+SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine status, CommandSet& commands,
+                                         CommandDispatch& dispatch, FeedOnDisplay& feed,
+                                         SubscriptionTree& tree, const NewItemsNotice& notice,
+                                         std::filesystem::path dataDirectory, std::string passwordKeyPrefix,
+                                         clsDES& DESCrypt)
+    : QObject(&owner)
+    , m_status(status)
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
     , m_tree(tree)
-    , m_settings(settings)
+    , m_notice(notice)
     , m_dataDirectory(std::move(dataDirectory))
     , m_passwordKeyPrefix(std::move(passwordKeyPrefix))
     , m_DESCrypt(DESCrypt)
@@ -129,11 +125,11 @@ void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
     m_updateName = node->text(0);
     m_tree.setUpdating(m_updateKey, true);
     m_bUpdating = true;
-    if (QAction* refresh = m_bars.action(kRefreshButton)) {
+    if (QAction* refresh = m_commands.action(kRefreshButton)) {
         refresh->setEnabled(false);
     }
     ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
-    m_window.prbChargement()->show();
+    m_status.showProgress();
 
     // Only this one scheme is rewritten: "feed:http://..." goes to the download as it is.
     QString address = FavoritesTree::NodeUrl(node);
@@ -154,15 +150,11 @@ void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
 }
 
 void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
-    if (!std::isfinite(progress)) {
-        return;
-    }
-    // The default rounding mode sends halves to the even neighbour.
-    m_window.prbChargement()->setValue(static_cast<int>(std::nearbyint(std::clamp(progress, 0.0, 100.0))));
+    m_status.setProgress(progress);
 }
 
 void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
-    m_window.prbChargement()->hide();
+    m_status.hideProgress();
     std::optional<int> newItems = 0;
     std::filesystem::path cacheFile;
     // A subscription deleted during its download has no cache file left to merge into.
@@ -216,7 +208,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
         return 0;
     }
     KeepValidators();
-    if (newItems > 0 && m_settings.notifyNew) {
+    if (newItems > 0 && m_notice.notifyNew) {
         emit newItemsAnnounced(Text(download.title()), newItems);
     }
     if (onDisplay) {
@@ -295,7 +287,7 @@ void SubscriptionUpdater::KeepValidators() {
 
 void SubscriptionUpdater::EndUpdate(int newItems, const QString& outcome) {
     m_tree.setUpdating(m_updateKey, false);
-    if (QAction* refresh = m_bars.action(kRefreshButton); refresh != nullptr && !m_bUpdatingAll) {
+    if (QAction* refresh = m_commands.action(kRefreshButton); refresh != nullptr && !m_bUpdatingAll) {
         refresh->setEnabled(true);
     }
     m_bUpdating = false;
@@ -310,14 +302,14 @@ void SubscriptionUpdater::EndUpdate(int newItems, const QString& outcome) {
 }
 
 void SubscriptionUpdater::ShowState(const QString& text) {
-    m_window.statePanel()->setText(text);
+    m_status.setText(text);
 }
 
 void SubscriptionUpdater::Stop() {
     m_dwlUpdate->cancel();
     if (m_bUpdating) {
         m_tree.setUpdating(m_updateKey, false);
-        m_window.prbChargement()->hide();
+        m_status.hideProgress();
         m_bUpdating = false;
     }
 }

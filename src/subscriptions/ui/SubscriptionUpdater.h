@@ -11,19 +11,19 @@
 #include "subscriptions/core/SubscriptionTable.h"
 #include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/Downloader.h"
+#include "support/ui/StatusLine.h"
 
 class QTreeWidgetItem;
 
 namespace tamsik {
 
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
+class FeedOnDisplay;
 class SubscriptionTree;
 class clsDES;
-class frmPrinc;
 struct ExpiryPass;
-class FeedOnDisplay;
-struct Settings;
+struct NewItemsNotice;
 
 // True unless the system reports that no network is reachable. Where the platform has no report
 // of its own this answers true: a feed that cannot be fetched then ends its update as any failed
@@ -39,14 +39,15 @@ bool IsConnected();
 // Keeps per subscription what its server said about the copy the cache file holds (the ETag and
 // Last-Modified of the last answer) and how long a server asked to be left alone (Retry-After of
 // a 429 or 503). Registers the commands "actualiser" and "mnuRafraichir" and empties them when
-// destroyed. Owns the download and these two tables and is a child of the main window; `bars`,
-// `dispatch`, `feed`, `tree`, `settings` and `DESCrypt` outlive it.
+// destroyed. Owns the download and these two tables and is a child of `owner`, the main window,
+// whose status line it reports in; `commands`, `dispatch`, `feed`, `tree`, `notice` and
+// `DESCrypt` outlive it.
 class SubscriptionUpdater : public QObject {
     Q_OBJECT
 public:
-    SubscriptionUpdater(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, FeedOnDisplay& feed,
-                        SubscriptionTree& tree, const Settings& settings, std::filesystem::path dataDirectory,
-                        std::string passwordKeyPrefix, clsDES& DESCrypt);
+    SubscriptionUpdater(QObject& owner, StatusLine status, CommandSet& commands, CommandDispatch& dispatch,
+                        FeedOnDisplay& feed, SubscriptionTree& tree, const NewItemsNotice& notice,
+                        std::filesystem::path dataDirectory, std::string passwordKeyPrefix, clsDES& DESCrypt);
     ~SubscriptionUpdater() override;
 
     // Starts the update of a subscription node and returns at once. Does nothing without a
@@ -110,12 +111,12 @@ private:
     void EndUpdate(int newItems, const QString& outcome);
     void ShowState(const QString& text);
 
-    frmPrinc& m_window;
-    CommandBars& m_bars;
+    StatusLine m_status;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     FeedOnDisplay& m_feed;
     SubscriptionTree& m_tree;
-    const Settings& m_settings;
+    const NewItemsNotice& m_notice;
     std::filesystem::path m_dataDirectory;
     std::string m_passwordKeyPrefix;
     clsDES& m_DESCrypt;

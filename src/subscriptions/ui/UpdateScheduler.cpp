@@ -5,13 +5,12 @@
 #include <QAction>
 #include <QTreeWidgetItem>
 
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandSet.h"
 #include "support/ui/Pictures.h"
 
 namespace tamsik {
@@ -59,10 +58,10 @@ void Prepare(QTimer& timer, const char* name, std::chrono::milliseconds interval
 
 } // namespace
 
-UpdateScheduler::UpdateScheduler(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch,
+UpdateScheduler::UpdateScheduler(QObject& owner, CommandSet& commands, CommandDispatch& dispatch,
                                  SubscriptionTree& tree, SubscriptionUpdater& updater)
-    : QObject(&window)
-    , m_bars(bars)
+    : QObject(&owner)
+    , m_commands(commands)
     , m_dispatch(dispatch)
     , m_tree(tree)
     , m_updater(updater) {
@@ -269,7 +268,7 @@ void UpdateScheduler::StartPeriodicChecks() {
 }
 
 void UpdateScheduler::SetRefreshEnabled(bool enabled) {
-    if (QAction* refresh = m_bars.action(kRefreshButton)) {
+    if (QAction* refresh = m_commands.action(kRefreshButton)) {
         refresh->setEnabled(enabled);
     }
 }

@@ -12,11 +12,10 @@ class QTreeWidgetItem;
 
 namespace tamsik {
 
-class CommandBars;
 class CommandDispatch;
+class CommandSet;
 class SubscriptionTree;
 class SubscriptionUpdater;
-class frmPrinc;
 
 // When subscriptions are updated: the once-a-minute check `timUpdate` of every subscription's
 // interval, the update of all subscriptions (the command "mnuMajAll", and `timGlobalUpdate` one
@@ -27,11 +26,11 @@ class frmPrinc;
 // meanwhile. A subscription whose server asked to be left alone for a while is skipped until then.
 //
 // Registers "mnuMajAll" and empties it when destroyed. Owns its timers and is a child of the
-// main window; `bars`, `dispatch`, `tree` and `updater` outlive it.
+// main window `owner`; `commands`, `dispatch`, `tree` and `updater` outlive it.
 class UpdateScheduler : public QObject {
     Q_OBJECT
 public:
-    UpdateScheduler(frmPrinc& window, CommandBars& bars, CommandDispatch& dispatch, SubscriptionTree& tree,
+    UpdateScheduler(QObject& owner, CommandSet& commands, CommandDispatch& dispatch, SubscriptionTree& tree,
                     SubscriptionUpdater& updater);
     ~UpdateScheduler() override;
 
@@ -85,7 +84,7 @@ private:
     // The node of `key` anywhere in the tree, or null once it was deleted.
     QTreeWidgetItem* NodeOfKey(const QString& key) const;
 
-    CommandBars& m_bars;
+    CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     SubscriptionTree& m_tree;
     SubscriptionUpdater& m_updater;

@@ -36,6 +36,7 @@
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
+#include "support/ui/MainWindowFixture.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/UpDownButtons.h"
 
@@ -53,6 +54,7 @@ using tamsik::Settings;
 using tamsik::ToPath;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::LoopbackHttpServer;
+using tamsik::test::MainWindowFixture;
 using tamsik::test::MessageBoxAnswerer;
 
 namespace {
@@ -85,30 +87,15 @@ Settings ListedSettings() {
     return settings;
 }
 
-// The main window with its menus, the browser pane, the item list, the opener and the search
-// commands, wired as the program wires them. The dispatch and the feed on display outlive the
-// window, as the application's do.
-struct Window {
+// The main window put together as the program does, its item list showing every column, with
+// the search hosts given.
+struct Window : MainWindowFixture {
     Window(const std::filesystem::path& dataDirectory, const InstallationSettings& hosts)
-        : window(settings)
-        , bars(window, settings, dispatch) {
-        pane = new BrowserPane(window, bars, dispatch, feed.m_cCurrentFeed, dataDirectory);
-        list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, *pane);
-        pane->setItemList(list);
-        list->Follow(feed);
-        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
-        search = new SearchCommands(window, dispatch, *opener, feed, hosts);
-    }
+        : MainWindowFixture(dataDirectory, ListedSettings(), hosts) {}
 
-    Settings settings = ListedSettings();
-    CommandDispatch dispatch;
-    FeedOnDisplay feed;
-    frmPrinc window;
-    CommandBars bars;
-    BrowserPane* pane = nullptr;      // owned by the window
-    ItemList* list = nullptr;         // owned by the window
-    FeedOpener* opener = nullptr;     // owned by the window
-    SearchCommands* search = nullptr; // owned by the window
+    ItemList* list = panes.itemList;
+    FeedOpener* opener = panes.feedOpener;
+    SearchCommands* search = panes.searchCommands;
 };
 
 // How the dialog stood when it came up.

@@ -43,6 +43,7 @@
 #include "support/ui/FileContents.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/LoopbackHttpServer.h"
+#include "support/ui/MainWindowFixture.h"
 #include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::BrowserPane;
@@ -55,6 +56,7 @@ using tamsik::ItemList;
 using tamsik::PopUpWindow;
 using tamsik::Settings;
 using tamsik::test::LoopbackHttpServer;
+using tamsik::test::MainWindowFixture;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::ReadFile;
 
@@ -95,29 +97,19 @@ Settings ListedSettings() {
     return settings;
 }
 
-// The main window with its menus, the feed on display, the browser pane and the item list, as
-// the program wires them; the address box's Enter action only records the address. The
-// dispatch outlives the window, as the application's does.
-struct Fixture {
+// The main window put together as the program does, its item list showing every column and the
+// feed on display read from `feedPath`; the address box's Enter action only records the address.
+struct Fixture : MainWindowFixture {
     Fixture(const std::filesystem::path& feedPath, const std::filesystem::path& dataDirectory)
-        : window(settings)
-        , bars(window, settings, dispatch) {
-        loaded = feed.load(feedPath);
-        pane = new BrowserPane(window, bars, dispatch, feed, dataDirectory);
-        list = new ItemList(window, bars, dispatch, feed, settings, *pane);
-        pane->setItemList(list);
+        : MainWindowFixture(dataDirectory, ListedSettings()) {
+        loaded = feed.m_cCurrentFeed.load(feedPath);
         dispatch.on("txtURL_Enter", [this] { entered.append(window.txtURL()->text()); });
     }
 
-    Settings settings = ListedSettings();
-    CommandDispatch dispatch;
-    frmPrinc window;
-    CommandBars bars;
-    FeedDocument feed;
     FeedLoad loaded = FeedLoad::FileNotFound;
-    BrowserPane* pane = nullptr; // owned by the window
-    ItemList* list = nullptr;    // owned by the window
-    QStringList entered;         // the address box's text at each Enter
+    BrowserPane* pane = panes.browserPane;
+    ItemList* list = panes.itemList;
+    QStringList entered; // the address box's text at each Enter
 };
 
 std::string Html(const char* title, const char* body) {
@@ -261,7 +253,7 @@ private slots:
 
         m_fixture = std::make_unique<Fixture>(tamsik::ToPath(feedPath), tamsik::ToPath(m_dir->path()));
         QCOMPARE(m_fixture->loaded, FeedLoad::Loaded);
-        QCOMPARE(m_fixture->feed.itemCount(), 11);
+        QCOMPARE(m_fixture->feed.m_cCurrentFeed.itemCount(), 11);
         m_fixture->window.resize(900, 700);
         m_fixture->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_fixture->window));
@@ -286,8 +278,8 @@ private slots:
         QVERIFY(LoadsFine(page(), [&] {
             item < 0 ? m_fixture->pane->ShowChannelPage() : m_fixture->pane->ShowItemPage(item);
         }));
-        const std::string expected =
-            item < 0 ? tamsik::ChannelPage(m_fixture->feed) : tamsik::ItemPage(m_fixture->feed, item);
+        const std::string expected = item < 0 ? tamsik::ChannelPage(m_fixture->feed.m_cCurrentFeed)
+                                              : tamsik::ItemPage(m_fixture->feed.m_cCurrentFeed, item);
         QCOMPARE(ReadFile(tmpHtm()).toStdString(), expected);
         QCOMPARE(page()->url(), QUrl::fromLocalFile(tmpHtm()));
         QVERIFY(StyledByStyleCss(page()));

@@ -47,7 +47,7 @@ struct Fixture {
         , window(settings)
         , bars(window, settings, dispatch) {
         loaded = feed.load(feedPath);
-        list = new ItemList(window, bars, dispatch, feed, settings, pages);
+        list = new ItemList(*window.lvwItems(), bars, dispatch, feed, settings, pages);
     }
 
     Settings settings;

@@ -273,7 +273,7 @@ private slots:
         FeedDocument feed;
         QCOMPARE(feed.load(std::filesystem::path(path.toStdString())), tamsik::FeedLoad::Loaded);
         NoPages pages;
-        auto* list = new ItemList(window, bars, dispatch, feed, settings, pages);
+        auto* list = new ItemList(*window.lvwItems(), bars, dispatch, feed, settings, pages);
         new MailCommand(window, dispatch, *list, feed, settings);
         list->FillItemList();
 

@@ -102,9 +102,10 @@ struct Window {
     explicit Window(const std::filesystem::path& dataDirectory)
         : window(settings)
         , bars(window, settings, dispatch) {
-        list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, pages);
+        list = new ItemList(*window.lvwItems(), bars, dispatch, feed.m_cCurrentFeed, settings, pages);
         list->Follow(feed);
-        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
+        opener = new FeedOpener(window, *window.txtURL(), *window.Image1(), *window.WebBrowser1(),
+                                window.statusLine(), bars, dispatch, feed, dataDirectory);
     }
 
     Settings settings;

@@ -37,6 +37,7 @@
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/FileContents.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/MainWindowFixture.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/Pictures.h"
 
@@ -83,36 +84,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The main window with its menus, the feed on display, the browser pane, the item list, the
-// opener and the subscription tree, wired as the program wires them. The dispatch, the feed on
-// display and the cipher outlive the window, as the application's do.
-struct TreeWindow {
+// The main window put together as the program does, with the fixtures' password prefix, and
+// the panes the tree's tests look at.
+struct TreeWindow : MainWindowFixture {
     explicit TreeWindow(const std::filesystem::path& dataDirectory)
-        : window(settings)
-        , bars(window, settings, dispatch) {
-        pane = new BrowserPane(window, bars, dispatch, feed.m_cCurrentFeed, dataDirectory);
-        list = new ItemList(window, bars, dispatch, feed.m_cCurrentFeed, settings, *pane);
-        pane->setItemList(list);
-        list->Follow(feed);
-        opener = new FeedOpener(window, bars, dispatch, feed, dataDirectory);
-        tree = new SubscriptionTree(window, bars, dispatch, feed, *pane, dataDirectory, kPasswordKeyPrefix,
-                                    DESCrypt);
+        : MainWindowFixture(dataDirectory, {}, Installation()) {}
+
+    static InstallationSettings Installation() {
+        InstallationSettings installation;
+        installation.passwordKeyPrefix = kPasswordKeyPrefix;
+        return installation;
     }
 
-    Settings settings;
-    CommandDispatch dispatch;
-    FeedOnDisplay feed;
-    clsDES DESCrypt;
-    frmPrinc window;
-    CommandBars bars;
-    // Owned by the window.
-    BrowserPane* pane = nullptr;
-    ItemList* list = nullptr;
-    FeedOpener* opener = nullptr;
-    SubscriptionTree* tree = nullptr;
+    BrowserPane* pane = panes.browserPane;
+    ItemList* list = panes.itemList;
+    FeedOpener* opener = panes.feedOpener;
+    SubscriptionTree* tree = panes.subscriptionTree;
 
     FavoritesTree* tvw() const { return window.tvwFavoris(); }
-    QAction* action(const char* key) const { return bars.action(QLatin1String(key)); }
 
     // The node with this text, searched in the whole tree.
     QTreeWidgetItem* node(const QString& text) const {

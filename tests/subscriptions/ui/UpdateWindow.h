@@ -148,15 +148,11 @@ struct UpdateWindow : TreeWindow {
     explicit UpdateWindow(const std::filesystem::path& dataDirectory)
         : TreeWindow(dataDirectory) {
         settings.notifyNew = true;
-        updater = new SubscriptionUpdater(window, bars, dispatch, feed, *tree, settings, dataDirectory,
-                                          kPasswordKeyPrefix, DESCrypt);
-        scheduler = new UpdateScheduler(window, bars, dispatch, *tree, *updater);
         tree->LoadTree();
     }
 
-    // Owned by the window.
-    SubscriptionUpdater* updater = nullptr;
-    UpdateScheduler* scheduler = nullptr;
+    SubscriptionUpdater* updater = panes.subscriptionUpdater;
+    UpdateScheduler* scheduler = panes.updateScheduler;
 
     QString state() const { return window.statePanel()->text(); }
 

@@ -1,0 +1,45 @@
+#include "app/ui/MainWindowPanes.h"
+
+#include "app/core/Settings.h"
+#include "app/ui/CommandBars.h"
+#include "app/ui/frmPrinc.h"
+#include "exchange/ui/SearchCommands.h"
+#include "reading/ui/BrowserPane.h"
+#include "reading/ui/ItemList.h"
+#include "reading/ui/MailCommand.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
+#include "subscriptions/ui/FeedOpener.h"
+#include "subscriptions/ui/SubscriptionTree.h"
+#include "subscriptions/ui/SubscriptionUpdater.h"
+#include "subscriptions/ui/UpdateScheduler.h"
+
+namespace tamsik {
+
+MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, CommandDispatch& dispatch,
+                                 Settings& settings, FeedOnDisplay& feed, clsDES& DESCrypt,
+                                 const std::filesystem::path& dataDirectory,
+                                 const InstallationSettings& installation) {
+    browserPane = new BrowserPane(window, *window.WebBrowser1(), *window.txtURL(), window.statusLine(),
+                                  commands, dispatch, feed.m_cCurrentFeed, dataDirectory);
+    itemList =
+        new ItemList(*window.lvwItems(), commands, dispatch, feed.m_cCurrentFeed, settings, *browserPane);
+    browserPane->setItemList(itemList);
+    itemList->Follow(feed);
+    feedOpener = new FeedOpener(window, *window.txtURL(), *window.Image1(), *window.WebBrowser1(),
+                                window.statusLine(), commands, dispatch, feed, dataDirectory);
+
+    subscriptionTree =
+        new SubscriptionTree(window, *window.tvwFavoris(), *window.txtURL(), commands, dispatch, feed,
+                             *browserPane, dataDirectory, installation.passwordKeyPrefix, DESCrypt);
+    subscriptionUpdater =
+        new SubscriptionUpdater(window, window.statusLine(), commands, dispatch, feed, *subscriptionTree,
+                                settings, dataDirectory, installation.passwordKeyPrefix, DESCrypt);
+    updateScheduler =
+        new UpdateScheduler(window, commands, dispatch, *subscriptionTree, *subscriptionUpdater);
+
+    searchCommands = new SearchCommands(window, *window.WebBrowser1(), *window.txtURL(), dispatch,
+                                        *feedOpener, feed, installation);
+    mailCommand = new MailCommand(window, dispatch, *itemList, feed.m_cCurrentFeed, settings);
+}
+
+} // namespace tamsik
