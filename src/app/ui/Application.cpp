@@ -30,6 +30,7 @@
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "subscriptions/ui/UpdateScheduler.h"
 #include "support/core/DataDirectory.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
 
@@ -112,11 +113,10 @@ void Application::LoadMainWindow() {
     // The panes, each with what it uses, and the commands with a dialog of their own.
     m_panes = MainWindowPanes(*m_frmPrinc, *m_commandBars, m_dispatch, m_settings, m_feedOnDisplay,
                               m_DESCrypt, m_dataDirectory, m_installation);
-    m_dispatch.on(QStringLiteral("mnuImporterFlux"),
+    m_dispatch.on(command::kImportFeeds,
                   [this] { ShowImportWizard(*m_frmPrinc, *m_panes.subscriptionTree, m_dataDirectory); });
-    m_dispatch.on(QStringLiteral("mnuExporterFlux"),
-                  [this] { ShowExportDialog(*m_frmPrinc, m_dataDirectory); });
-    m_dispatch.on(QStringLiteral("mnuOptions"), [this] { ShowOptionsDialog(*m_frmPrinc, m_settings); });
+    m_dispatch.on(command::kExportFeeds, [this] { ShowExportDialog(*m_frmPrinc, m_dataDirectory); });
+    m_dispatch.on(command::kOptions, [this] { ShowOptionsDialog(*m_frmPrinc, m_settings); });
 
     m_panes.browserPane->ShowHomePage();
     m_panes.subscriptionTree->LoadTree();
@@ -169,7 +169,7 @@ void Application::OpenFromCommandLine(const QString& text) {
     // An address comes as it is; a file path between the quotes a command line keeps.
     m_frmPrinc->txtURL()->setText(QString::fromStdString(BoxTextFromCommandLine(text.toStdString())));
     m_frmPrinc->lvwItems()->clear();
-    m_dispatch.dispatch(QStringLiteral("txtURL_Enter"));
+    m_dispatch.dispatch(command::kOpenAddress);
 }
 
 // The close cannot be cancelled; everything that must be saved is saved in this order.

@@ -18,6 +18,7 @@
 #include "app/core/Settings.h"
 #include "app/ui/frmPrinc.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/Pictures.h"
 
 namespace tamsik {
@@ -35,63 +36,66 @@ struct MenuEntry {
 };
 
 constexpr std::array kMainMenu{
-    MenuEntry{Entry::Submenu, "mnuFichier", "&Fichier", ""},
-    MenuEntry{Entry::Command, "mnuImporterFlux", "&Importer des flux RSS...", "mnuFichier", "Ctrl+I"},
-    MenuEntry{Entry::Command, "mnuExporterFlux", "&Exporter mes flux RSS...", "mnuFichier", "Ctrl+E"},
-    MenuEntry{Entry::Separator, "mnuSepFichier1", "-", "mnuFichier"},
-    MenuEntry{Entry::Command, "mnuQuitter", "&Quitter", "mnuFichier", "Ctrl+Q"},
-    MenuEntry{Entry::Submenu, "mnuAffichage", "&Affichage", ""},
-    MenuEntry{Entry::Submenu, "mnuStyle", "&Style", "mnuAffichage"},
-    MenuEntry{Entry::Command, "mnuStandard", "Standard", "mnuStyle"},
-    MenuEntry{Entry::Command, "mnuOffice", "Office XP", "mnuStyle"},
-    MenuEntry{Entry::Submenu, "mnuToolBarStyle", "&Barre d'outils", "mnuAffichage"},
-    MenuEntry{Entry::Command, "mnuTBGrande", "Grandes", "mnuToolBarStyle"},
-    MenuEntry{Entry::Command, "mnuTBPetite", "Petites", "mnuToolBarStyle"},
-    MenuEntry{Entry::Submenu, "mnuOutils", "&Outils", ""},
-    MenuEntry{Entry::Command, "mnuMajAll", "Tout mettre à jour", "mnuOutils"},
-    MenuEntry{Entry::Separator, "mnuSepOutils1", "-", "mnuOutils"},
-    MenuEntry{Entry::Submenu, "mnuRechercher", "Rechercher", "mnuOutils"},
-    MenuEntry{Entry::Command, "mnuRechercherFeedster", "Avec Feedster", "mnuRechercher", "Ctrl+F"},
-    MenuEntry{Entry::Command, "mnuRechercherDayPop", "Avec DayPop", "mnuRechercher"},
-    MenuEntry{Entry::Command, "mnuRechercherWeb", "Via le web", "mnuRechercher"},
-    MenuEntry{Entry::Separator, "mnuSepOutils2", "-", "mnuOutils"},
-    MenuEntry{Entry::Command, "mnuOptions", "Op&tions", "mnuOutils"},
-    MenuEntry{Entry::Submenu, "mnuAide", "&Aide", ""},
-    MenuEntry{Entry::Command, "mnuAideSommaire", "&Sommaire", "mnuAide"},
-    MenuEntry{Entry::Separator, "", "-", "mnuAide"},
-    MenuEntry{Entry::Submenu, "mnuOrvekweb", "&Orvek sur le web", "mnuAide"},
-    MenuEntry{Entry::Command, "mnuWebAccueil", "&Accueil", "mnuOrvekweb"},
-    MenuEntry{Entry::Command, "mnuWebInfos", "&Informations sur le produit", "mnuOrvekweb"},
-    MenuEntry{Entry::Command, "mnuWebFAQ", "FAQ", "mnuOrvekweb"},
-    MenuEntry{Entry::Separator, "", "-", "mnuAide"},
-    MenuEntry{Entry::Command, "mnuApropos", "À &propos...", "mnuAide"},
+    MenuEntry{Entry::Submenu, command::kFileMenu, "&Fichier", ""},
+    MenuEntry{Entry::Command, command::kImportFeeds, "&Importer des flux RSS...", command::kFileMenu,
+              "Ctrl+I"},
+    MenuEntry{Entry::Command, command::kExportFeeds, "&Exporter mes flux RSS...", command::kFileMenu,
+              "Ctrl+E"},
+    MenuEntry{Entry::Separator, "mnuSepFichier1", "-", command::kFileMenu},
+    MenuEntry{Entry::Command, command::kQuit, "&Quitter", command::kFileMenu, "Ctrl+Q"},
+    MenuEntry{Entry::Submenu, command::kViewMenu, "&Affichage", ""},
+    MenuEntry{Entry::Submenu, command::kStyleMenu, "&Style", command::kViewMenu},
+    MenuEntry{Entry::Command, command::kStandardStyle, "Standard", command::kStyleMenu},
+    MenuEntry{Entry::Command, command::kOfficeStyle, "Office XP", command::kStyleMenu},
+    MenuEntry{Entry::Submenu, command::kToolbarSizeMenu, "&Barre d'outils", command::kViewMenu},
+    MenuEntry{Entry::Command, command::kLargeToolbars, "Grandes", command::kToolbarSizeMenu},
+    MenuEntry{Entry::Command, command::kSmallToolbars, "Petites", command::kToolbarSizeMenu},
+    MenuEntry{Entry::Submenu, command::kToolsMenu, "&Outils", ""},
+    MenuEntry{Entry::Command, command::kUpdateAll, "Tout mettre à jour", command::kToolsMenu},
+    MenuEntry{Entry::Separator, "mnuSepOutils1", "-", command::kToolsMenu},
+    MenuEntry{Entry::Submenu, command::kSearchMenu, "Rechercher", command::kToolsMenu},
+    MenuEntry{Entry::Command, command::kSearchFeedster, "Avec Feedster", command::kSearchMenu, "Ctrl+F"},
+    MenuEntry{Entry::Command, command::kSearchDayPop, "Avec DayPop", command::kSearchMenu},
+    MenuEntry{Entry::Command, command::kSearchWeb, "Via le web", command::kSearchMenu},
+    MenuEntry{Entry::Separator, "mnuSepOutils2", "-", command::kToolsMenu},
+    MenuEntry{Entry::Command, command::kOptions, "Op&tions", command::kToolsMenu},
+    MenuEntry{Entry::Submenu, command::kHelpMenu, "&Aide", ""},
+    MenuEntry{Entry::Command, command::kHelpContents, "&Sommaire", command::kHelpMenu},
+    MenuEntry{Entry::Separator, "", "-", command::kHelpMenu},
+    MenuEntry{Entry::Submenu, command::kMakerWebMenu, "&Orvek sur le web", command::kHelpMenu},
+    MenuEntry{Entry::Command, command::kMakerHome, "&Accueil", command::kMakerWebMenu},
+    MenuEntry{Entry::Command, command::kMakerProductInfo, "&Informations sur le produit",
+              command::kMakerWebMenu},
+    MenuEntry{Entry::Command, command::kMakerFaq, "FAQ", command::kMakerWebMenu},
+    MenuEntry{Entry::Separator, "", "-", command::kHelpMenu},
+    MenuEntry{Entry::Command, command::kAbout, "À &propos...", command::kHelpMenu},
 };
 
 constexpr std::array kListViewPopUp{
-    MenuEntry{Entry::Command, "mnuPopLvwSupprimer", "Supprimer", "", "", MenuPicture::Delete},
+    MenuEntry{Entry::Command, command::kDeleteItem, "Supprimer", "", "", MenuPicture::Delete},
     MenuEntry{Entry::Separator, "mnuPopLvwSep1", "-", ""},
-    MenuEntry{Entry::Submenu, "mnuPopLvwMark", "Marquer", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwMarkAsRead", "Comme lu", "mnuPopLvwMark"},
-    MenuEntry{Entry::Command, "mnuPopLvwMarkAsUnread", "Comme non lu", "mnuPopLvwMark"},
+    MenuEntry{Entry::Submenu, command::kMarkMenu, "Marquer", ""},
+    MenuEntry{Entry::Command, command::kMarkAsRead, "Comme lu", command::kMarkMenu},
+    MenuEntry{Entry::Command, command::kMarkAsUnread, "Comme non lu", command::kMarkMenu},
 };
 
 // In the order of the item list's columns: each item's data is its column's number, from 1.
 constexpr std::array kListViewHeaderPopUp{
-    MenuEntry{Entry::Command, "mnuPopLvwHdrTitle", "Titre", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwHdrRead", "Lu/Non-Lu", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwHdrPubDate", "Date de publication", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwHdrDownloadDate", "Date de téléchargement", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwHdrAuthor", "Auteur", ""},
-    MenuEntry{Entry::Command, "mnuPopLvwHdrCategory", "Catégorie", ""},
+    MenuEntry{Entry::Command, command::kTitleColumn, "Titre", ""},
+    MenuEntry{Entry::Command, command::kReadColumn, "Lu/Non-Lu", ""},
+    MenuEntry{Entry::Command, command::kPublicationDateColumn, "Date de publication", ""},
+    MenuEntry{Entry::Command, command::kDownloadDateColumn, "Date de téléchargement", ""},
+    MenuEntry{Entry::Command, command::kAuthorColumn, "Auteur", ""},
+    MenuEntry{Entry::Command, command::kCategoryColumn, "Catégorie", ""},
 };
 static_assert(kListViewHeaderPopUp.size() == kColumnCount);
 
 constexpr std::array kTreeViewPopUp{
-    MenuEntry{Entry::Command, "mnuRafraichir", "Rafraichir", "", "", MenuPicture::Refresh},
-    MenuEntry{Entry::Command, "mnuSupprimer", "Supprimer", "", "", MenuPicture::Delete},
-    MenuEntry{Entry::Command, "mnuProprietes", "Propriétés", "", "", MenuPicture::Properties},
+    MenuEntry{Entry::Command, command::kRefreshNode, "Rafraichir", "", "", MenuPicture::Refresh},
+    MenuEntry{Entry::Command, command::kDeleteNode, "Supprimer", "", "", MenuPicture::Delete},
+    MenuEntry{Entry::Command, command::kNodeProperties, "Propriétés", "", "", MenuPicture::Properties},
     MenuEntry{Entry::Separator, "mnuTreeViewSep1", "-", ""},
-    MenuEntry{Entry::Command, "mnuNouveauDossier", "Nouveau dossier", "", "", MenuPicture::NewFolder},
+    MenuEntry{Entry::Command, command::kNewFolder, "Nouveau dossier", "", "", MenuPicture::NewFolder},
 };
 
 struct ButtonEntry {
@@ -104,25 +108,25 @@ struct ButtonEntry {
 
 // The tree selection and the feed on display enable these.
 constexpr std::array kMainToolbar{
-    ButtonEntry{"actualiser", "Actualiser", "Actualiser", ToolbarPicture::Refresh, false},
-    ButtonEntry{"supprimer", "Supprimer", "Supprimer", ToolbarPicture::Delete, false},
-    ButtonEntry{"proprietes", "Propriétés", "Propriétés", ToolbarPicture::Properties, false},
-    ButtonEntry{"ajouter", "Ajouter", "Ajouter", ToolbarPicture::AddSubscription, false},
+    ButtonEntry{command::kRefresh, "Actualiser", "Actualiser", ToolbarPicture::Refresh, false},
+    ButtonEntry{command::kDelete, "Supprimer", "Supprimer", ToolbarPicture::Delete, false},
+    ButtonEntry{command::kProperties, "Propriétés", "Propriétés", ToolbarPicture::Properties, false},
+    ButtonEntry{command::kAdd, "Ajouter", "Ajouter", ToolbarPicture::AddSubscription, false},
 };
 
 constexpr std::array kBrowserToolbar{
-    ButtonEntry{"browser_precedent", "Précédent", "Précédent", ToolbarPicture::Back},
-    ButtonEntry{"browser_suivant", "Suivant", "Suivant", ToolbarPicture::Forward},
-    ButtonEntry{"browser_actualiser", "Actualiser", "Actualiser", ToolbarPicture::Refresh},
-    ButtonEntry{"browser_arreter", "Arrêter", "Arrêter", ToolbarPicture::Stop},
+    ButtonEntry{command::kBack, "Précédent", "Précédent", ToolbarPicture::Back},
+    ButtonEntry{command::kForward, "Suivant", "Suivant", ToolbarPicture::Forward},
+    ButtonEntry{command::kReloadPage, "Actualiser", "Actualiser", ToolbarPicture::Refresh},
+    ButtonEntry{command::kStop, "Arrêter", "Arrêter", ToolbarPicture::Stop},
     ButtonEntry{""},
-    ButtonEntry{"browser_ouvrir", "Ouvrir", "Ouvrir dans le navigateur du système",
+    ButtonEntry{command::kOpenInSystemBrowser, "Ouvrir", "Ouvrir dans le navigateur du système",
                 ToolbarPicture::OpenInSystemBrowser},
-    ButtonEntry{"send_mail", "Envoyer", "Envoyer la new par mail", ToolbarPicture::SendMail, false},
+    ButtonEntry{command::kSendMail, "Envoyer", "Envoyer la new par mail", ToolbarPicture::SendMail, false},
     ButtonEntry{""},
-    ButtonEntry{"browser_comments", "Commentaires", "Ajouter un commentaire", ToolbarPicture::Comments,
+    ButtonEntry{command::kComments, "Commentaires", "Ajouter un commentaire", ToolbarPicture::Comments,
                 false},
-    ButtonEntry{"browser_attachment", "Pièce jointe", "Pièce jointe", ToolbarPicture::Attachment, false},
+    ButtonEntry{command::kAttachment, "Pièce jointe", "Pièce jointe", ToolbarPicture::Attachment, false},
 };
 
 constexpr int kSmallIcons = 16;
@@ -223,23 +227,23 @@ void CommandBars::BuildMenus() {
 
     QMenuBar* menuBar = m_window.mainMenuBar();
     addEntries(menuBar, kMainMenu);
-    ExclusivePair("mnuOffice", "mnuStandard", m_settings.officeStyle);
-    ExclusivePair("mnuTBPetite", "mnuTBGrande", m_settings.smallToolbars);
+    ExclusivePair(command::kOfficeStyle, command::kStandardStyle, m_settings.officeStyle);
+    ExclusivePair(command::kSmallToolbars, command::kLargeToolbars, m_settings.smallToolbars);
 
-    popUp("mnuPopUpListView", &m_window, kListViewPopUp);
-    QMenu* header = popUp("mnuPopUpListViewHeader", &m_window, kListViewHeaderPopUp);
+    popUp(command::kItemListPopUp, &m_window, kListViewPopUp);
+    QMenu* header = popUp(command::kColumnsPopUp, &m_window, kListViewHeaderPopUp);
     const QList<QAction*> columns = header->actions();
     for (qsizetype column = 0; column < columns.size(); ++column) {
         columns[column]->setData(static_cast<int>(column + 1));
         columns[column]->setCheckable(true);
         columns[column]->setChecked(m_settings.columnWidth[static_cast<std::size_t>(column)] != 0);
     }
-    popUp("mnuTreeView", m_window.tvwFavoris(), kTreeViewPopUp);
-    popUp("mnuAttachment", &m_window, {});
+    popUp(command::kTreePopUp, m_window.tvwFavoris(), kTreeViewPopUp);
+    popUp(command::kAttachmentPopUp, &m_window, {});
 
     // Built once in the look of the start; only some of them follow a later change.
     const QString sheet = StyleSheet(m_settings.officeStyle);
-    for (const char* name : {"mnuPopUpListViewHeader", "mnuTreeView", "mnuAttachment"}) {
+    for (const char* name : {command::kColumnsPopUp, command::kTreePopUp, command::kAttachmentPopUp}) {
         m_menus.value(name)->setStyleSheet(sheet);
     }
 }
@@ -268,8 +272,8 @@ void CommandBars::BuildToolbars() {
     m_tlbBrowser->setFloatable(false);
     addButtons(m_tlbBrowser, kBrowserToolbar);
     // The button itself is a command; its arrow lists the attachments of the item on display.
-    QAction* attachment = m_actions.value("browser_attachment");
-    attachment->setMenu(m_menus.value("mnuAttachment"));
+    QAction* attachment = m_actions.value(command::kAttachment);
+    attachment->setMenu(m_menus.value(command::kAttachmentPopUp));
     if (auto* button = qobject_cast<QToolButton*>(m_tlbBrowser->widgetForAction(attachment))) {
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -301,12 +305,12 @@ void CommandBars::ExclusivePair(const QString& first, const QString& second, boo
 }
 
 void CommandBars::Run(const QString& key) {
-    if (key == QLatin1String("mnuQuitter")) {
+    if (key == command::kQuit) {
         // As the close box does, once the menu that was clicked has closed.
         QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
-    } else if (key == QLatin1String("mnuStandard") || key == QLatin1String("mnuOffice")) {
+    } else if (key == command::kStandardStyle || key == command::kOfficeStyle) {
         ChangeStyle(key);
-    } else if (key == QLatin1String("mnuTBGrande") || key == QLatin1String("mnuTBPetite")) {
+    } else if (key == command::kLargeToolbars || key == command::kSmallToolbars) {
         ChangeToolbarSize(key);
     } else {
         m_dispatch.dispatch(key);
@@ -314,25 +318,25 @@ void CommandBars::Run(const QString& key) {
 }
 
 void CommandBars::ChangeStyle(const QString& key) {
-    ShowStyle(key == QLatin1String("mnuOffice"));
-    m_actions.value("mnuOffice")->setChecked(key == QLatin1String("mnuOffice"));
-    m_actions.value("mnuStandard")->setChecked(key == QLatin1String("mnuStandard"));
-    m_settings.officeStyle = key == QLatin1String("mnuOffice");
+    ShowStyle(key == command::kOfficeStyle);
+    m_actions.value(command::kOfficeStyle)->setChecked(key == command::kOfficeStyle);
+    m_actions.value(command::kStandardStyle)->setChecked(key == command::kStandardStyle);
+    m_settings.officeStyle = key == command::kOfficeStyle;
 }
 
 void CommandBars::ShowStyle(bool office) {
     const QString sheet = StyleSheet(office);
     for (QWidget* widget :
          std::initializer_list<QWidget*>{m_window.tbrMenu(), m_window.mainMenuBar(), m_window.cToolbar1(),
-                                         m_tlbBrowser, m_menus.value("mnuPopUpListView")}) {
+                                         m_tlbBrowser, m_menus.value(command::kItemListPopUp)}) {
         widget->setStyleSheet(sheet);
     }
 }
 
 void CommandBars::ChangeToolbarSize(const QString& key) {
-    m_actions.value("mnuTBGrande")->setChecked(key == QLatin1String("mnuTBGrande"));
-    m_actions.value("mnuTBPetite")->setChecked(key == QLatin1String("mnuTBPetite"));
-    m_settings.smallToolbars = key == QLatin1String("mnuTBPetite");
+    m_actions.value(command::kLargeToolbars)->setChecked(key == command::kLargeToolbars);
+    m_actions.value(command::kSmallToolbars)->setChecked(key == command::kSmallToolbars);
+    m_settings.smallToolbars = key == command::kSmallToolbars;
     ShowToolbarSize(m_settings.smallToolbars);
     m_window.LayoutPanes();
 }

@@ -8,6 +8,7 @@
 #include "app/ui/frmAbout.h"
 #include "support/core/InstallationSettings.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/DesktopShell.h"
 
 namespace tamsik {
@@ -21,20 +22,20 @@ void CHelp::Show(const QString& NewFile) const {
 
 void RegisterHelpCommands(CommandDispatch& dispatch, QWidget& mainWindow,
                           const InstallationSettings& installation, const QString& helpFile) {
-    dispatch.on(QStringLiteral("mnuAideSommaire"), [helpFile] { CHelp().Show(helpFile); });
+    dispatch.on(command::kHelpContents, [helpFile] { CHelp().Show(helpFile); });
     const struct {
         const char* key;
         MakerPage page;
     } pages[] = {
-        {"mnuWebAccueil", MakerPage::Home},
-        {"mnuWebInfos", MakerPage::Product},
-        {"mnuWebFAQ", MakerPage::Faq},
+        {command::kMakerHome, MakerPage::Home},
+        {command::kMakerProductInfo, MakerPage::Product},
+        {command::kMakerFaq, MakerPage::Faq},
     };
     for (const auto& page : pages) {
         dispatch.on(QString::fromLatin1(page.key),
                     [address = MakerPageAddress(installation, page.page)] { OpenWithShell(address); });
     }
-    dispatch.on(QStringLiteral("mnuApropos"), [window = QPointer<QWidget>(&mainWindow), installation] {
+    dispatch.on(command::kAbout, [window = QPointer<QWidget>(&mainWindow), installation] {
         if (window != nullptr) {
             frmAbout about(installation, window);
             about.exec();

@@ -13,14 +13,13 @@
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 
 namespace tamsik {
 namespace {
 
 // The menu keys, in the order of the dialog's tabs.
-const std::array<QString, 3> kCommands{QStringLiteral("mnuRechercherFeedster"),
-                                       QStringLiteral("mnuRechercherDayPop"),
-                                       QStringLiteral("mnuRechercherWeb")};
+const std::array<QString, 3> kCommands{command::kSearchFeedster, command::kSearchDayPop, command::kSearchWeb};
 
 } // namespace
 

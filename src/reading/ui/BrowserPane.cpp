@@ -18,6 +18,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/DesktopShell.h"
 #include "support/ui/FilePaths.h"
@@ -25,9 +26,13 @@
 namespace tamsik {
 namespace {
 
-constexpr std::array kCommands{"browser_precedent", "browser_suivant", "browser_actualiser",
-                               "browser_arreter",   "browser_ouvrir",  "browser_comments",
-                               "browser_attachment"};
+constexpr std::array kCommands{command::kBack,
+                               command::kForward,
+                               command::kReloadPage,
+                               command::kStop,
+                               command::kOpenInSystemBrowser,
+                               command::kComments,
+                               command::kAttachment};
 
 const char* const kFeedQuestion = "Le fichier semble être un fichier RSS, voulez-vous tenter de l'ouvrir ?";
 const char* const kPopUpQuestion = "Le navigateur essaie d'ouvrir un pop-up, voulez-vous l'autoriser ?";
@@ -55,13 +60,13 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-BrowserPane::BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine status,
+BrowserPane::BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine statusLine,
                          CommandSet& commands, CommandDispatch& dispatch, const FeedDocument& feed,
                          std::filesystem::path dataDirectory)
     : QObject(&window)
     , m_window(window)
     , m_address(address)
-    , m_status(status)
+    , m_status(statusLine)
     , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
@@ -77,20 +82,21 @@ BrowserPane::BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& ad
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserPane::WebBrowser1_StatusTextChange);
     connect(m_page, &BrowserPage::feedLinkFollowed, this, &BrowserPane::WebBrowser1_FeedLinkFollowed);
     connect(m_page, &BrowserPage::popUpRequested, this, &BrowserPane::WebBrowser1_NewWindow);
-    FollowHistoryState(QWebEnginePage::Back, "browser_precedent");
-    FollowHistoryState(QWebEnginePage::Forward, "browser_suivant");
-    connect(m_commands.menu("mnuAttachment"), &QMenu::triggered, this, &BrowserPane::mnuAttachment_Click);
+    FollowHistoryState(QWebEnginePage::Back, command::kBack);
+    FollowHistoryState(QWebEnginePage::Forward, command::kForward);
+    connect(m_commands.menu(command::kAttachmentPopUp), &QMenu::triggered, this,
+            &BrowserPane::mnuAttachment_Click);
 
-    dispatch.on("browser_precedent", [this] { m_page->triggerAction(QWebEnginePage::Back); });
-    dispatch.on("browser_suivant", [this] { m_page->triggerAction(QWebEnginePage::Forward); });
-    dispatch.on("browser_actualiser", [this] { m_page->triggerAction(QWebEnginePage::Reload); });
-    dispatch.on("browser_arreter", [this] {
+    dispatch.on(command::kBack, [this] { m_page->triggerAction(QWebEnginePage::Back); });
+    dispatch.on(command::kForward, [this] { m_page->triggerAction(QWebEnginePage::Forward); });
+    dispatch.on(command::kReloadPage, [this] { m_page->triggerAction(QWebEnginePage::Reload); });
+    dispatch.on(command::kStop, [this] {
         m_page->triggerAction(QWebEnginePage::Stop);
-        SetButtonEnabled("browser_arreter", false);
+        SetButtonEnabled(command::kStop, false);
     });
-    dispatch.on("browser_ouvrir", [this] { OpenInSystemBrowser(); });
-    dispatch.on("browser_comments", [this] { ShowComments(); });
-    dispatch.on("browser_attachment", [this] { tlbBrowser_DropDown(); });
+    dispatch.on(command::kOpenInSystemBrowser, [this] { OpenInSystemBrowser(); });
+    dispatch.on(command::kComments, [this] { ShowComments(); });
+    dispatch.on(command::kAttachment, [this] { tlbBrowser_DropDown(); });
 }
 
 BrowserPane::~BrowserPane() {
@@ -113,7 +119,7 @@ void BrowserPane::ShowChannelPage() {
 void BrowserPane::ShowItemPage(int index) {
     ShowPage(ItemPage(m_feed, index));
     ShowAttachment(index);
-    SetButtonEnabled("browser_comments", !m_feed.itemComments(index).empty());
+    SetButtonEnabled(command::kComments, !m_feed.itemComments(index).empty());
 }
 
 void BrowserPane::ShowHomePage() {
@@ -134,10 +140,10 @@ void BrowserPane::ShowAttachment(int index) {
     FeedEnclosure enclosure;
     if (!m_feed.itemEnclosure(index, enclosure)) {
         // The entry of an earlier item stays, out of reach while the button is disabled.
-        SetButtonEnabled("browser_attachment", false);
+        SetButtonEnabled(command::kAttachment, false);
         return;
     }
-    QMenu* menu = m_commands.menu("mnuAttachment");
+    QMenu* menu = m_commands.menu(command::kAttachmentPopUp);
     menu->clear();
     QAction* entry =
         menu->addAction(Text(FileNameFromURL(enclosure.url) + " (" + FormatByteSize(enclosure.length) + ")"));
@@ -146,7 +152,7 @@ void BrowserPane::ShowAttachment(int index) {
     // scheme some program of the desktop would act on.
     entry->setEnabled(IsWebAddress(QUrl(Text(enclosure.url))));
     entry->setChecked(false);
-    SetButtonEnabled("browser_attachment", true);
+    SetButtonEnabled(command::kAttachment, true);
 }
 
 void BrowserPane::FollowHistoryState(QWebEnginePage::WebAction command, const char* key) {
@@ -162,7 +168,7 @@ void BrowserPane::SetButtonEnabled(const char* key, bool enabled) {
 }
 
 void BrowserPane::WebBrowser1_DownloadBegin() {
-    SetButtonEnabled("browser_arreter", true);
+    SetButtonEnabled(command::kStop, true);
 }
 
 void BrowserPane::WebBrowser1_ProgressChange(int progress) {
@@ -172,7 +178,7 @@ void BrowserPane::WebBrowser1_ProgressChange(int progress) {
 }
 
 void BrowserPane::WebBrowser1_DocumentComplete() {
-    SetButtonEnabled("browser_arreter", false);
+    SetButtonEnabled(command::kStop, false);
     m_status.hideProgress();
 }
 
@@ -184,7 +190,7 @@ void BrowserPane::WebBrowser1_FeedLinkFollowed(const QUrl& address) {
     QTimer::singleShot(0, this, [this, address] {
         if (AnsweredYes(&m_window, kFeedQuestion)) {
             m_address.setText(address.toString());
-            m_dispatch.dispatch("txtURL_Enter");
+            m_dispatch.dispatch(command::kOpenAddress);
         } else {
             // Typed, so not taken for a followed link and asked about again.
             m_page->load(address);
@@ -232,9 +238,9 @@ void BrowserPane::ShowComments() {
 }
 
 void BrowserPane::tlbBrowser_DropDown() {
-    QWidget* button = m_commands.button("browser_attachment");
+    QWidget* button = m_commands.button(command::kAttachment);
     if (button != nullptr) {
-        m_commands.menu("mnuAttachment")->popup(button->mapToGlobal(QPoint(0, button->height())));
+        m_commands.menu(command::kAttachmentPopUp)->popup(button->mapToGlobal(QPoint(0, button->height())));
     }
 }
 

@@ -42,7 +42,7 @@ class FeedDocument;
 class BrowserPane : public QObject, public ItemPageDisplay, public HomePageDisplay {
     Q_OBJECT
 public:
-    BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine status,
+    BrowserPane(QWidget& window, QWebEngineView& browser, QLineEdit& address, StatusLine statusLine,
                 CommandSet& commands, CommandDispatch& dispatch, const FeedDocument& feed,
                 std::filesystem::path dataDirectory);
     ~BrowserPane() override;

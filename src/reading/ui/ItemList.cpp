@@ -20,6 +20,7 @@
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/Pictures.h"
 
@@ -31,10 +32,10 @@ constexpr int kLongestReadTime = 3'600'000;
 constexpr int kDesignReadInterval = 3000;
 
 constexpr std::array<const char*, kColumnCount> kHeaderEntries{
-    "mnuPopLvwHdrTitle",        "mnuPopLvwHdrRead",   "mnuPopLvwHdrPubDate",
-    "mnuPopLvwHdrDownloadDate", "mnuPopLvwHdrAuthor", "mnuPopLvwHdrCategory"};
-constexpr std::array<const char*, 3> kRowCommands{"mnuPopLvwSupprimer", "mnuPopLvwMarkAsRead",
-                                                  "mnuPopLvwMarkAsUnread"};
+    command::kTitleColumn,        command::kReadColumn,   command::kPublicationDateColumn,
+    command::kDownloadDateColumn, command::kAuthorColumn, command::kCategoryColumn};
+constexpr std::array<const char*, 3> kRowCommands{command::kDeleteItem, command::kMarkAsRead,
+                                                  command::kMarkAsUnread};
 
 // A row that carries what it shows and sorts on, so that a sort compares values without asking
 // the widget for texts or parsing dates again.
@@ -107,9 +108,9 @@ ItemList::ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dis
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this] { ShowHeaderPopUp(); });
 
-    dispatch.on("mnuPopLvwSupprimer", [this] { DeleteSelectedItem(); });
-    dispatch.on("mnuPopLvwMarkAsRead", [this] { MarkSelectedItem(false); });
-    dispatch.on("mnuPopLvwMarkAsUnread", [this] { MarkSelectedItem(true); });
+    dispatch.on(command::kDeleteItem, [this] { DeleteSelectedItem(); });
+    dispatch.on(command::kMarkAsRead, [this] { MarkSelectedItem(false); });
+    dispatch.on(command::kMarkAsUnread, [this] { MarkSelectedItem(true); });
     for (const char* key : kHeaderEntries) {
         dispatch.on(key, [this, key] { mnuPopUpListViewHeader_Click(m_commands.action(key)); });
     }
@@ -157,7 +158,7 @@ void ItemList::RefillAfterUpdate(int newItems) {
 void ItemList::FillItemList() {
     m_list->clear();
     // No item is on display yet.
-    for (const char* key : {"browser_comments", "browser_attachment"}) {
+    for (const char* key : {command::kComments, command::kAttachment}) {
         if (QAction* button = m_commands.action(key)) {
             button->setEnabled(false);
         }
@@ -349,7 +350,7 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
         }
         return;
     }
-    if (QAction* sendMail = m_commands.action("send_mail")) {
+    if (QAction* sendMail = m_commands.action(command::kSendMail)) {
         sendMail->setEnabled(true);
     }
     QTreeWidgetItem* under = m_list->itemAt(point);
@@ -358,9 +359,9 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
     }
     if (event->button() == Qt::RightButton) {
         const bool read = m_feed.itemRead(RowOf(under).key);
-        m_commands.action("mnuPopLvwMarkAsRead")->setEnabled(!read);
-        m_commands.action("mnuPopLvwMarkAsUnread")->setEnabled(read);
-        m_commands.menu("mnuPopUpListView")->popup(m_list->viewport()->mapToGlobal(point));
+        m_commands.action(command::kMarkAsRead)->setEnabled(!read);
+        m_commands.action(command::kMarkAsUnread)->setEnabled(read);
+        m_commands.menu(command::kItemListPopUp)->popup(m_list->viewport()->mapToGlobal(point));
     } else if (event->button() == Qt::LeftButton) {
         if (m_list->header()->logicalIndexAt(point.x()) == kColumnRead) {
             MarkSelectedItem(RowOf(under).read); // a read mark turns unread, and the other way
@@ -373,7 +374,7 @@ void ItemList::lvwItems_MouseUp(QMouseEvent* event) {
 }
 
 void ItemList::ShowHeaderPopUp() {
-    m_commands.menu("mnuPopUpListViewHeader")->popup(QCursor::pos());
+    m_commands.menu(command::kColumnsPopUp)->popup(QCursor::pos());
 }
 
 void ItemList::mnuPopUpListViewHeader_Click(QAction* entry) {

@@ -5,13 +5,10 @@
 #include "reading/ui/frmSendMail.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 
 namespace tamsik {
-namespace {
-
-constexpr const char* kSendMail = "send_mail";
-
-} // namespace
+namespace {} // namespace
 
 MailCommand::MailCommand(QWidget& window, CommandDispatch& dispatch, const ItemList& items,
                          const FeedDocument& feed, const MailAccount& account)
@@ -22,7 +19,7 @@ MailCommand::MailCommand(QWidget& window, CommandDispatch& dispatch, const ItemL
     , m_feed(feed)
     , m_account(account) {
     setObjectName(QStringLiteral("MailCommand"));
-    dispatch.on(kSendMail, [this] {
+    dispatch.on(command::kSendMail, [this] {
         const int index = m_items.currentItemIndex();
         if (index >= 0) {
             SendItemByMail(index);
@@ -32,7 +29,7 @@ MailCommand::MailCommand(QWidget& window, CommandDispatch& dispatch, const ItemL
 
 MailCommand::~MailCommand() {
     // The dispatch outlives the command; the button does nothing once the command is gone.
-    m_dispatch.on(kSendMail, {});
+    m_dispatch.on(command::kSendMail, {});
 }
 
 void MailCommand::SendItemByMail(int index) {

@@ -34,6 +34,7 @@
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/OwnerOnlyFile.h"
@@ -42,10 +43,6 @@ namespace tamsik {
 namespace {
 
 constexpr qint64 kCopyChunk = qint64{64} * 1024;
-
-const QString kEnterCommand = QStringLiteral("txtURL_Enter");
-const QString kAddButton = QStringLiteral("ajouter");
-const QString kSendMailButton = QStringLiteral("send_mail");
 
 // Copies `source` over `target` whole or not at all, a piece at a time: a file picked by mistake
 // may be far larger than any feed.
@@ -80,14 +77,14 @@ void Show(const std::optional<OpeningMessage>& message, QWidget* owner) {
 } // namespace
 
 FeedOpener::FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebEngineView& browser,
-                       StatusLine status, CommandSet& commands, CommandDispatch& dispatch,
+                       StatusLine statusLine, CommandSet& commands, CommandDispatch& dispatch,
                        FeedOnDisplay& feed, std::filesystem::path dataDirectory)
     : QObject(&window)
     , m_window(window)
     , m_txtURL(txtURL)
     , m_Image1(Image1)
     , m_browser(browser)
-    , m_status(status)
+    , m_status(statusLine)
     , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
@@ -103,12 +100,12 @@ FeedOpener::FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebE
 
     m_txtURL.installEventFilter(this);
     m_Image1.installEventFilter(this);
-    m_dispatch.on(kEnterCommand, [this] { OpenAddressBoxText(); });
+    m_dispatch.on(command::kOpenAddress, [this] { OpenAddressBoxText(); });
 }
 
 FeedOpener::~FeedOpener() {
     // The dispatch outlives the opener; the command line finds nothing to run once it is gone.
-    m_dispatch.on(kEnterCommand, {});
+    m_dispatch.on(command::kOpenAddress, {});
     delete m_dlgPrinc;
 }
 
@@ -168,7 +165,7 @@ bool FeedOpener::Image1_Click(const QMouseEvent& event) {
 }
 
 void FeedOpener::OpenAddressBoxText() {
-    if (QAction* sendMail = m_commands.action(kSendMailButton)) {
+    if (QAction* sendMail = m_commands.action(command::kSendMail)) {
         sendMail->setEnabled(false);
     }
     const QString text = m_txtURL.text();
@@ -203,7 +200,7 @@ void FeedOpener::OpenFile(const std::filesystem::path& file) {
 
 void FeedOpener::LoadFile() {
     m_feed.m_bUnsubscribed = false;
-    if (QAction* add = m_commands.action(kAddButton)) {
+    if (QAction* add = m_commands.action(command::kAdd)) {
         add->setEnabled(false);
     }
     m_status.showProgress();
@@ -275,7 +272,7 @@ void FeedOpener::LoadDownloadedFile() {
     const LoadedOutcome outcome = LoadedAddressOutcome(m_feed.showDownload(downloadPath()));
     switch (outcome.action) {
     case LoadedAction::ShowFeed:
-        if (QAction* add = m_commands.action(kAddButton)) {
+        if (QAction* add = m_commands.action(command::kAdd)) {
             add->setEnabled(true);
         }
         break;

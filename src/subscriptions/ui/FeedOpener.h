@@ -37,8 +37,8 @@ struct OpeningMessage;
 class FeedOpener : public QObject {
     Q_OBJECT
 public:
-    FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebEngineView& browser, StatusLine status,
-               CommandSet& commands, CommandDispatch& dispatch, FeedOnDisplay& feed,
+    FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebEngineView& browser,
+               StatusLine statusLine, CommandSet& commands, CommandDispatch& dispatch, FeedOnDisplay& feed,
                std::filesystem::path dataDirectory);
     ~FeedOpener() override;
 

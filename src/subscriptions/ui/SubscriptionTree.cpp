@@ -26,6 +26,7 @@
 #include "subscriptions/ui/PropertiesCommand.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
@@ -34,17 +35,6 @@ namespace tamsik {
 namespace {
 
 using subscription_file::kRootKey;
-
-const QString kRefreshButton = QStringLiteral("actualiser");
-const QString kDeleteButton = QStringLiteral("supprimer");
-const QString kPropertiesButton = QStringLiteral("proprietes");
-const QString kAddButton = QStringLiteral("ajouter");
-const QString kSendMailButton = QStringLiteral("send_mail");
-const QString kTreePopUp = QStringLiteral("mnuTreeView");
-const QString kRefreshItem = QStringLiteral("mnuRafraichir");
-const QString kDeleteItem = QStringLiteral("mnuSupprimer");
-const QString kPropertiesItem = QStringLiteral("mnuProprietes");
-const QString kNewFolderItem = QStringLiteral("mnuNouveauDossier");
 
 // The pop-up opens a little off the cursor, so that the first item is not under it.
 const QPoint kPopUpOffset(5, 5);
@@ -114,17 +104,17 @@ SubscriptionTree::SubscriptionTree(QWidget& window, FavoritesTree& tree, QLineEd
     connect(&m_tree, &FavoritesTree::arrowKeyMoved, this, &SubscriptionTree::tvwFavoris_ArrowKeyMoved);
     connect(&m_tree, &FavoritesTree::nodeDropped, this, &SubscriptionTree::tvwFavoris_NodeDropped);
 
-    m_dispatch.on(kAddButton, [this] { AddFeed(); });
-    m_dispatch.on(kDeleteButton, [this] { DeleteNode(selectedNode()); });
-    m_dispatch.on(kDeleteItem, [this] { DeleteNode(selectedNode()); });
-    m_dispatch.on(kNewFolderItem, [this] { NewFolder(selectedNode()); });
-    m_dispatch.on(kPropertiesButton, [this] { ShowProperties(); });
-    m_dispatch.on(kPropertiesItem, [this] { ShowProperties(); });
+    m_dispatch.on(command::kAdd, [this] { AddFeed(); });
+    m_dispatch.on(command::kDelete, [this] { DeleteNode(selectedNode()); });
+    m_dispatch.on(command::kDeleteNode, [this] { DeleteNode(selectedNode()); });
+    m_dispatch.on(command::kNewFolder, [this] { NewFolder(selectedNode()); });
+    m_dispatch.on(command::kProperties, [this] { ShowProperties(); });
+    m_dispatch.on(command::kNodeProperties, [this] { ShowProperties(); });
 }
 
 SubscriptionTree::~SubscriptionTree() {
-    for (const QString& key :
-         {kAddButton, kDeleteButton, kDeleteItem, kNewFolderItem, kPropertiesButton, kPropertiesItem}) {
+    for (const char* key : {command::kAdd, command::kDelete, command::kDeleteNode, command::kNewFolder,
+                            command::kProperties, command::kNodeProperties}) {
         m_dispatch.on(key, {});
     }
 }
@@ -223,15 +213,15 @@ bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
 // --- Tree events --------------------------------------------------------------------------------
 
 void SubscriptionTree::SetToolbarButtons(QTreeWidgetItem* node) {
-    for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton, kAddButton}) {
+    for (const char* key : {command::kRefresh, command::kDelete, command::kProperties, command::kAdd}) {
         m_commands.action(key)->setEnabled(false);
     }
     if (IsSubscription(node)) {
-        for (const QString& key : {kRefreshButton, kDeleteButton, kPropertiesButton}) {
+        for (const char* key : {command::kRefresh, command::kDelete, command::kProperties}) {
             m_commands.action(key)->setEnabled(true);
         }
     } else if (IsFolder(node)) {
-        m_commands.action(kDeleteButton)->setEnabled(true);
+        m_commands.action(command::kDelete)->setEnabled(true);
     }
 }
 
@@ -244,35 +234,35 @@ void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
     SetToolbarButtons(node);
     if (IsSubscription(node)) {
         m_feed.m_bFromTempFile = false;
-        m_commands.action(kSendMailButton)->setEnabled(false);
+        m_commands.action(command::kSendMail)->setEnabled(false);
         ShowFeed(node);
     } else if (IsFolder(node)) {
         // The feed on display stays loaded: its read marks are saved when another one is shown.
         ShowHomePageAndEmptyList();
-        m_commands.action(kSendMailButton)->setEnabled(false);
+        m_commands.action(command::kSendMail)->setEnabled(false);
     }
 }
 
 void SubscriptionTree::tvwFavoris_NodeRightClick(QTreeWidgetItem* node) {
     SetToolbarButtons(node);
-    for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
+    for (const char* key : {command::kRefreshNode, command::kDeleteNode, command::kNodeProperties}) {
         m_commands.action(key)->setEnabled(false);
     }
     if (IsSubscription(node)) {
-        for (const QString& key : {kRefreshItem, kDeleteItem, kPropertiesItem}) {
+        for (const char* key : {command::kRefreshNode, command::kDeleteNode, command::kNodeProperties}) {
             m_commands.action(key)->setEnabled(true);
         }
     } else if (IsFolder(node)) {
-        m_commands.action(kDeleteItem)->setEnabled(true);
+        m_commands.action(command::kDeleteNode)->setEnabled(true);
     }
-    m_commands.action(kNewFolderItem)->setEnabled(true);
+    m_commands.action(command::kNewFolder)->setEnabled(true);
 
     if (FavoritesTree::NodeKey(node) != FavoritesTree::NodeKey(selectedNode())) {
         m_feed.m_bFromTempFile = false;
         ShowFeed(node);
         m_tree.setCurrentItem(node);
     }
-    m_commands.menu(kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
+    m_commands.menu(command::kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
 }
 
 void SubscriptionTree::tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node) {
@@ -285,7 +275,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         return;
     }
     if (m_feed.showSubscription(CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
-        m_commands.action(kAddButton)->setEnabled(false);
+        m_commands.action(command::kAdd)->setEnabled(false);
         return;
     }
     // A missing cache file also ends here; the subscription's next update writes it again.

@@ -24,6 +24,7 @@
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
@@ -38,8 +39,6 @@ bool IsEmptyFile(const std::filesystem::path& path) {
            !error;
 }
 
-const QString kRefreshButton = QStringLiteral("actualiser");
-const QString kRefreshItem = QStringLiteral("mnuRafraichir");
 const QString kFeedScheme = QStringLiteral("feed://");
 const QString kHttpScheme = QStringLiteral("http://");
 
@@ -66,13 +65,13 @@ bool IsConnected() {
     return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
-SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine status, CommandSet& commands,
+SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine statusLine, CommandSet& commands,
                                          CommandDispatch& dispatch, FeedOnDisplay& feed,
                                          SubscriptionTree& tree, const NewItemsNotice& notice,
                                          std::filesystem::path dataDirectory, std::string passwordKeyPrefix,
                                          clsDES& DESCrypt)
     : QObject(&owner)
-    , m_status(status)
+    , m_status(statusLine)
     , m_commands(commands)
     , m_dispatch(dispatch)
     , m_feed(feed)
@@ -89,13 +88,13 @@ SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine status, Comm
     });
     connect(m_dwlUpdate, &Downloader::downloadProgress, this,
             [this](double progress) { dwlUpdate_DownloadProgress(progress); });
-    m_dispatch.on(kRefreshButton, [this] { UpdateSelectedNode(); });
-    m_dispatch.on(kRefreshItem, [this] { UpdateSelectedNode(); });
+    m_dispatch.on(command::kRefresh, [this] { UpdateSelectedNode(); });
+    m_dispatch.on(command::kRefreshNode, [this] { UpdateSelectedNode(); });
 }
 
 SubscriptionUpdater::~SubscriptionUpdater() {
-    m_dispatch.on(kRefreshButton, {});
-    m_dispatch.on(kRefreshItem, {});
+    m_dispatch.on(command::kRefresh, {});
+    m_dispatch.on(command::kRefreshNode, {});
 }
 
 std::filesystem::path SubscriptionUpdater::downloadPath() const {
@@ -125,7 +124,7 @@ void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
     m_updateName = node->text(0);
     m_tree.setUpdating(m_updateKey, true);
     m_bUpdating = true;
-    if (QAction* refresh = m_commands.action(kRefreshButton)) {
+    if (QAction* refresh = m_commands.action(command::kRefresh)) {
         refresh->setEnabled(false);
     }
     ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
@@ -287,7 +286,7 @@ void SubscriptionUpdater::KeepValidators() {
 
 void SubscriptionUpdater::EndUpdate(int newItems, const QString& outcome) {
     m_tree.setUpdating(m_updateKey, false);
-    if (QAction* refresh = m_commands.action(kRefreshButton); refresh != nullptr && !m_bUpdatingAll) {
+    if (QAction* refresh = m_commands.action(command::kRefresh); refresh != nullptr && !m_bUpdatingAll) {
         refresh->setEnabled(true);
     }
     m_bUpdating = false;

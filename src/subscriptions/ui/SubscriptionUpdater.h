@@ -45,9 +45,10 @@ bool IsConnected();
 class SubscriptionUpdater : public QObject {
     Q_OBJECT
 public:
-    SubscriptionUpdater(QObject& owner, StatusLine status, CommandSet& commands, CommandDispatch& dispatch,
-                        FeedOnDisplay& feed, SubscriptionTree& tree, const NewItemsNotice& notice,
-                        std::filesystem::path dataDirectory, std::string passwordKeyPrefix, clsDES& DESCrypt);
+    SubscriptionUpdater(QObject& owner, StatusLine statusLine, CommandSet& commands,
+                        CommandDispatch& dispatch, FeedOnDisplay& feed, SubscriptionTree& tree,
+                        const NewItemsNotice& notice, std::filesystem::path dataDirectory,
+                        std::string passwordKeyPrefix, clsDES& DESCrypt);
     ~SubscriptionUpdater() override;
 
     // Starts the update of a subscription node and returns at once. Does nothing without a

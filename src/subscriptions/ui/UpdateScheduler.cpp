@@ -10,6 +10,7 @@
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/CommandDispatch.h"
+#include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
 #include "support/ui/Pictures.h"
 
@@ -21,9 +22,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kStartDelay = 1000ms;
 constexpr std::chrono::milliseconds kCheckInterval = 60000ms;
 constexpr std::chrono::milliseconds kPause = 100ms;
-
-const QString kRefreshButton = QStringLiteral("actualiser");
-const QString kUpdateAllCommand = QStringLiteral("mnuMajAll");
 
 std::vector<QString> ChildKeys(const QTreeWidgetItem* node) {
     std::vector<QString> keys;
@@ -83,11 +81,11 @@ UpdateScheduler::UpdateScheduler(QObject& owner, CommandSet& commands, CommandDi
     connect(&m_checkPause, &QTimer::timeout, this, &UpdateScheduler::UpdateDueSubscription);
     connect(&m_checkWait, &QTimer::timeout, this, &UpdateScheduler::AfterCheckStep);
     connect(&m_updater, &SubscriptionUpdater::folderUpdateRequested, this, &UpdateScheduler::UpdateFolder);
-    m_dispatch.on(kUpdateAllCommand, [this] { UpdateAll(); });
+    m_dispatch.on(command::kUpdateAll, [this] { UpdateAll(); });
 }
 
 UpdateScheduler::~UpdateScheduler() {
-    m_dispatch.on(kUpdateAllCommand, {});
+    m_dispatch.on(command::kUpdateAll, {});
 }
 
 void UpdateScheduler::Start(bool updateAllAtStart) {
@@ -268,7 +266,7 @@ void UpdateScheduler::StartPeriodicChecks() {
 }
 
 void UpdateScheduler::SetRefreshEnabled(bool enabled) {
-    if (QAction* refresh = m_commands.action(kRefreshButton)) {
+    if (QAction* refresh = m_commands.action(command::kRefresh)) {
         refresh->setEnabled(enabled);
     }
 }
