@@ -8,6 +8,7 @@
 
 #include "support/core/HtmlFragment.h"
 #include "support/core/Xml.h"
+#include "support/core/XmlWalk.h"
 
 namespace tamsik {
 namespace {
@@ -252,50 +253,37 @@ public:
     explicit Cleaner(std::string_view baseUrl)
         : m_baseUrl(baseUrl) {}
 
-    // Walks the tree without recursion: a description of a hundred thousand nested tags must not
-    // exhaust the stack.
     std::string Run(xmlDoc* doc) {
-        xmlNode* node = doc->children;
-        while (node != nullptr) {
-            if (node->type == XML_ELEMENT_NODE) {
-                const std::string name = Lowered(TextView(node->name));
-                const Treatment treatment = TreatmentOf(node, name, m_baseUrl);
-                if (treatment == Treatment::Keep) {
-                    Open(node, name);
-                }
-                if (treatment != Treatment::DropWhole && node->children != nullptr) {
-                    node = node->children;
-                    continue;
-                }
-                if (treatment == Treatment::Keep) {
-                    Close(name);
-                }
-            } else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-                m_out += EscapeXmlText(TextView(node->content));
-            }
-            // Comments go too: conditional comments carry scripts for old engines.
-            node = Following(node);
-        }
+        WalkInDocumentOrder(doc->children, *this);
         return std::move(m_out);
     }
 
-private:
-    // The next node in document order once `node` and its content are written, closing the
-    // elements left on the way up.
-    xmlNode* Following(xmlNode* node) {
-        while (node->next == nullptr) {
-            node = node->parent;
-            if (node == nullptr || node->type != XML_ELEMENT_NODE) {
-                return nullptr;
-            }
-            const std::string name = Lowered(TextView(node->name));
-            if (TreatmentOf(node, name, m_baseUrl) == Treatment::Keep) {
-                Close(name);
-            }
+    // An element kept is opened, an element dropped whole is not walked into; text is written.
+    // Comments go too: conditional comments carry scripts for old engines.
+    bool enter(xmlNode* node) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            m_out += EscapeXmlText(TextView(node->content));
+            return false;
         }
-        return node->next;
+        if (node->type != XML_ELEMENT_NODE) {
+            return false;
+        }
+        const std::string name = Lowered(TextView(node->name));
+        const Treatment treatment = TreatmentOf(node, name, m_baseUrl);
+        if (treatment == Treatment::Keep) {
+            Open(node, name);
+        }
+        return treatment != Treatment::DropWhole;
     }
 
+    void leave(xmlNode* element) {
+        const std::string name = Lowered(TextView(element->name));
+        if (TreatmentOf(element, name, m_baseUrl) == Treatment::Keep) {
+            Close(name);
+        }
+    }
+
+private:
     void Open(xmlNode* element, const std::string& name) {
         m_out += '<';
         m_out += name;

@@ -5,6 +5,7 @@
 
 #include "support/core/CodePage.h"
 #include "support/core/TextScanner.h"
+#include "support/core/XmlWalk.h"
 
 namespace tamsik {
 namespace {
@@ -73,14 +74,16 @@ bool HasC1CharacterReference(std::string_view bytes) {
 }
 
 void RestoreWindows1252Characters(xmlDoc* doc) {
-    // In document order without recursion: a recovered document may nest deeply.
-    xmlNode* node = doc->children;
-    while (node != nullptr) {
-        if (IsText(node)) {
-            RestoreInText(node);
-        }
-        // An entity reference's children are its declaration's, and the DTD holds no text.
-        if (node->type == XML_ELEMENT_NODE) {
+    struct Restorer {
+        // Only elements are walked into: an entity reference's children are its declaration's,
+        // and the DTD holds no text.
+        bool enter(xmlNode* node) const {
+            if (IsText(node)) {
+                RestoreInText(node);
+            }
+            if (node->type != XML_ELEMENT_NODE) {
+                return false;
+            }
             for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
                 for (xmlNode* value = attribute->children; value != nullptr; value = value->next) {
                     if (IsText(value)) {
@@ -88,19 +91,11 @@ void RestoreWindows1252Characters(xmlDoc* doc) {
                     }
                 }
             }
-            if (node->children != nullptr) {
-                node = node->children;
-                continue;
-            }
+            return true;
         }
-        while (node != nullptr && node->next == nullptr) {
-            node =
-                node->parent == nullptr || node->parent->type == XML_DOCUMENT_NODE ? nullptr : node->parent;
-        }
-        if (node != nullptr) {
-            node = node->next;
-        }
-    }
+        void leave(xmlNode* /*element*/) const {}
+    };
+    WalkInDocumentOrder(doc->children, Restorer{});
 }
 
 } // namespace tamsik

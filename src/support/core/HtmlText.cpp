@@ -10,6 +10,7 @@
 #include "support/core/HtmlFragment.h"
 #include "support/core/TextScanner.h"
 #include "support/core/Xml.h"
+#include "support/core/XmlWalk.h"
 
 namespace tamsik {
 namespace {
@@ -141,47 +142,35 @@ int ListStart(xmlNode* list) {
 
 class Converter {
 public:
-    // Walks the tree without recursion: a description of a hundred thousand nested tags must not
-    // exhaust the stack.
     std::string Run(xmlDoc* doc) && {
-        xmlNode* node = doc->children;
-        while (node != nullptr) {
-            if (node->type == XML_ELEMENT_NODE) {
-                const std::string name = Lowered(TextView(node->name));
-                if (!OneOf(name, kDroppedWhole)) {
-                    Enter(node, name);
-                    if (node->children != nullptr) {
-                        node = node->children;
-                        continue;
-                    }
-                    Leave(node, name);
-                }
-            } else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-                if (m_preformatted > 0) {
-                    m_writer.PreformattedText(TextView(node->content));
-                } else {
-                    m_writer.Text(TextView(node->content));
-                }
-            }
-            node = Following(node);
-        }
+        WalkInDocumentOrder(doc->children, *this);
         return std::move(m_writer).Result();
     }
 
-private:
-    // The next node in document order once `node` and its content are written, leaving the
-    // elements on the way up.
-    xmlNode* Following(xmlNode* node) {
-        while (node->next == nullptr) {
-            node = node->parent;
-            if (node == nullptr || node->type != XML_ELEMENT_NODE) {
-                return nullptr;
+    // Text is written; an element is walked into unless it is dropped whole with its content.
+    bool enter(xmlNode* node) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            if (m_preformatted > 0) {
+                m_writer.PreformattedText(TextView(node->content));
+            } else {
+                m_writer.Text(TextView(node->content));
             }
-            Leave(node, Lowered(TextView(node->name)));
+            return false;
         }
-        return node->next;
+        if (node->type != XML_ELEMENT_NODE) {
+            return false;
+        }
+        const std::string name = Lowered(TextView(node->name));
+        if (OneOf(name, kDroppedWhole)) {
+            return false;
+        }
+        Enter(node, name);
+        return true;
     }
 
+    void leave(xmlNode* element) { Leave(element, Lowered(TextView(element->name))); }
+
+private:
     void Enter(xmlNode* element, const std::string& name) {
         if (name == "br") {
             m_writer.LineBreak();
