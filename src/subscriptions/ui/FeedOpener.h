@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "subscriptions/core/DownloadStatus.h"
+
 class QFileDialog;
 class QFocusEvent;
 class QKeyEvent;
@@ -55,7 +57,7 @@ private:
     bool Image1_Click(const QMouseEvent& event);
     void OpenFile(const std::filesystem::path& file);
     void DeleteDownloadTarget();
-    void dwlFeed_DownloadComplete(int status);
+    void dwlFeed_DownloadComplete(DownloadStatus status);
     void dwlFeed_DownloadProgress(double progress);
     void AskCredentials();
     void LoadDownloadedFile();

@@ -90,7 +90,7 @@ signals:
 
 private:
     void UpdateSelectedNode();
-    void dwlUpdate_DownloadComplete(int status);
+    void dwlUpdate_DownloadComplete(DownloadStatus status);
     void dwlUpdate_DownloadProgress(double progress);
     // The merge of a download into the cache file; the number of new items.
     // The number of new items; nothing when the cache file could not be written.
