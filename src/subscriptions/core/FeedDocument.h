@@ -88,7 +88,7 @@ public:
     const std::string& managingEditor() const { return m_channel.managingEditor; }
     const std::string& webMaster() const { return m_channel.webMaster; }
     const std::string& ttl() const { return m_channel.ttl; }
-    bool image(FeedImage& record) const;
+    [[nodiscard]] bool image(FeedImage& record) const;
     bool usesContentModule() const { return m_extensions.content; }
     bool usesWellFormedWeb() const { return m_extensions.wellFormedWeb; }
     bool usesDublinCore() const { return m_extensions.dublinCore; }
