@@ -47,18 +47,18 @@ struct ItemSnapshot {
 
 // Everything the list, the pages and the merge read from a document.
 std::vector<ItemSnapshot> ReadAll(const FeedDocument& feed) {
+    // What is read is not checked here: only a crash or a sanitizer report is a finding.
     FeedImage image;
     (void)feed.image(image);
     std::vector<ItemSnapshot> items;
     for (int i = -1; i <= feed.itemCount(); ++i) {
-        (void)feed.itemTitle(i).size();
-        (void)feed.itemLink(i).size();
+        const ParsedItem& item = feed.item(i);
+        (void)item.title.size();
+        (void)item.link.size();
         (void)feed.itemDescription(i).size();
-        (void)modTimeZone::ParseFeedDate(feed.itemPubDate(i));
-        FeedSource source;
-        (void)feed.itemSource(i, source);
-        FeedEnclosure enclosure;
-        (void)feed.itemEnclosure(i, enclosure);
+        (void)modTimeZone::ParseFeedDate(item.pubDate);
+        (void)(item.source ? item.source->url.size() : 0);
+        (void)(item.enclosure ? item.enclosure->url.size() : 0);
         if (i >= 0 && i < feed.itemCount()) {
             items.push_back(
                 {feed.itemIdentity(i), feed.itemRead(i), feed.itemDeleted(i), feed.itemDownloadDate(i)});
