@@ -64,6 +64,7 @@ const std::filesystem::path& FeedFile(bool atomFeed) {
     static const std::filesystem::path directory = [] {
         std::filesystem::path path = std::filesystem::temp_directory_path() / "tamsik-bench-feeds";
         std::filesystem::create_directories(path);
+        // Not checked here: the benchmarks that save stop on a feed that does not load.
         (void)tamsik::WriteWholeFile(path / "rss-5mb.xml", RssFeed(5000));
         (void)tamsik::WriteWholeFile(path / "atom-1mb.xml", AtomFeed(1100));
         return path;
@@ -192,6 +193,7 @@ const std::vector<std::filesystem::path>& SmallFeedFiles() {
         std::vector<std::filesystem::path> paths;
         for (int n = 0; n < kSmallFeeds; ++n) {
             paths.push_back(directory / ("feed-" + std::to_string(n) + ".xml"));
+            // A file that could not be written fails to load, which the benchmark reports.
             (void)tamsik::WriteWholeFile(paths.back(), SmallFeed(n));
         }
         return paths;

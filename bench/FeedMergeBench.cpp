@@ -63,6 +63,7 @@ UpdateFiles WriteUpdate(const std::string& name, int cacheItems, int downloadIte
                         bool withDeletions) {
     const std::filesystem::path directory = BenchDirectory();
     UpdateFiles files{directory / (name + "-cache.xml"), directory / (name + "-download.xml")};
+    // A file that could not be written fails to load, which the benchmark reports.
     (void)tamsik::WriteWholeFile(files.cache, Feed(0, cacheItems, withDeletions));
     (void)tamsik::WriteWholeFile(files.download,
                                  Feed(cacheItems + newItems - downloadItems, downloadItems, false));

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = lineFeed == std::string_view::npos ? rest : rest.substr(lineFeed + 1);
 
     static clsDES cipher;
+    // Any text is a valid outcome; only a crash or a sanitizer report is a finding.
     (void)cipher.DecryptString(text, key, base64);
     (void)cipher.DecryptString(text, std::string_view(), !base64);
 

@@ -47,18 +47,18 @@ struct ItemSnapshot {
 
 // Everything the list, the pages and the merge read from a document.
 std::vector<ItemSnapshot> ReadAll(const FeedDocument& feed) {
+    // What is read is not checked here: only a crash or a sanitizer report is a finding.
     FeedImage image;
     (void)feed.image(image);
     std::vector<ItemSnapshot> items;
     for (int i = -1; i <= feed.itemCount(); ++i) {
-        (void)feed.itemTitle(i).size();
-        (void)feed.itemLink(i).size();
+        const ParsedItem& item = feed.item(i);
+        (void)item.title.size();
+        (void)item.link.size();
         (void)feed.itemDescription(i).size();
-        (void)modTimeZone::ParseFeedDate(feed.itemPubDate(i));
-        FeedSource source;
-        (void)feed.itemSource(i, source);
-        FeedEnclosure enclosure;
-        (void)feed.itemEnclosure(i, enclosure);
+        (void)modTimeZone::ParseFeedDate(item.pubDate);
+        (void)(item.source ? item.source->url.size() : 0);
+        (void)(item.enclosure ? item.enclosure->url.size() : 0);
         if (i >= 0 && i < feed.itemCount()) {
             items.push_back(
                 {feed.itemIdentity(i), feed.itemRead(i), feed.itemDeleted(i), feed.itemDownloadDate(i)});
@@ -84,9 +84,11 @@ std::vector<ItemSnapshot> Reloaded(const std::filesystem::path& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path path = fuzz::WriteScratchFile("feed.xml", data, size);
+    // Loaded from the bytes; the path is where the saves below go and are loaded back from.
+    const std::filesystem::path path = fuzz::ScratchDirectory() / "feed.xml";
     FeedDocument feed;
-    if (feed.load(path) != FeedLoad::Loaded) {
+    if (feed.loadBytes(std::string_view(reinterpret_cast<const char*>(data), size), path) !=
+        FeedLoad::Loaded) {
         return 0;
     }
     ReadAll(feed);
@@ -106,10 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A merge copies the new items in front of the cache's, whatever format each one has.
     const bool isAtom = feed.format() >= static_cast<int>(FeedFormat::Atom03);
     const std::string_view cacheText = isAtom ? kRssCache : kAtomCache;
-    const std::filesystem::path cachePath = fuzz::WriteScratchFile(
-        "cache.xml", reinterpret_cast<const std::uint8_t*>(cacheText.data()), cacheText.size());
+    const std::filesystem::path cachePath = fuzz::ScratchDirectory() / "cache.xml";
     FeedDocument cache;
-    Require(cache.load(cachePath) == FeedLoad::Loaded);
+    Require(cache.loadBytes(cacheText, cachePath) == FeedLoad::Loaded);
     for (int i = 0; i < feed.itemCount() && i < 8; ++i) {
         cache.appendItemNode(feed.itemNode(i));
         feed.appendItemNode(feed.itemNode(i));

@@ -10,11 +10,12 @@
 #include <string>
 #include <system_error>
 
-// The loaders under test read files, not bytes: each input is written to a file of this process's
-// own directory under the temporary directory (point TMPDIR at a memory file system to keep the
-// disk out of it). Workers of one run are separate processes, so they never share a file. The
-// directory goes when the process ends through exit; libFuzzer ends some runs without it, so
-// scripts/fuzz.sh gives each run a temporary directory of its own and removes it afterwards.
+// Most loaders under test read files, not bytes, and the feed document saves to one: each such
+// file is in this process's own directory under the temporary directory (point TMPDIR at a
+// memory file system to keep the disk out of it). Workers of one run are separate processes, so
+// they never share a file. The directory goes when the process ends through exit; libFuzzer ends
+// some runs without it, so scripts/fuzz.sh gives each run a temporary directory of its own and
+// removes it afterwards.
 namespace tamsik::fuzz {
 
 inline const std::filesystem::path& ScratchDirectory() {

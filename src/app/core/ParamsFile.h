@@ -21,8 +21,9 @@ std::string MailPasswordKey(std::string_view passwordKeyPrefix);
 // when the file cannot be created or parsed, when a required element or attribute is missing,
 // or when a value does not convert; the file is then left as it was and the program must end.
 // The mail password is deciphered under `MailPasswordKey(passwordKeyPrefix)`.
-std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std::string_view defaultSoundPath,
-                                   std::string_view passwordKeyPrefix);
+[[nodiscard]] std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
+                                                 std::string_view defaultSoundPath,
+                                                 std::string_view passwordKeyPrefix);
 
 // Writes `settings` into the params.xml on disk, keeping whatever else the file holds and
 // creating the elements and attributes it lacks; the mail password is enciphered under
@@ -33,8 +34,8 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std:
                               std::string_view passwordKeyPrefix);
 
 // The same under the built-in password key prefix, for an installation that keeps the default.
-std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
-                                   std::string_view defaultSoundPath);
+[[nodiscard]] std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile,
+                                                 std::string_view defaultSoundPath);
 [[nodiscard]] bool SaveParams(const std::filesystem::path& paramsFile, const Settings& settings);
 
 } // namespace tamsik

@@ -29,7 +29,7 @@ struct RebarLayout {
 };
 
 // Nothing when the text is not a well-formed `Bands` element.
-std::optional<RebarLayout> ParseRebarLayout(std::string_view bands);
+[[nodiscard]] std::optional<RebarLayout> ParseRebarLayout(std::string_view bands);
 
 // The `Bands` element on one line, each `Band` with its attributes in their fixed order.
 std::string FormatRebarLayout(const RebarLayout& layout);

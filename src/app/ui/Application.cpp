@@ -203,6 +203,7 @@ void Application::ShutdownApp() {
     // The intervals, cache periods, credentials, last updates, validators and open folders of
     // the run.
     KeepUpdateValidators();
+    // Nothing can be shown at shutdown; a feeds.xml that cannot be written keeps the state it had.
     static_cast<void>(m_panes.subscriptionTree->SaveTreeState());
     const std::filesystem::path params = m_dataDirectory / "params.xml";
     if (!SaveParams(params, m_settings, m_installation.passwordKeyPrefix)) {

@@ -8,6 +8,6 @@ namespace tamsik {
 // start page, its stylesheet and picture, the notification sound) into `directory` where they are
 // missing, from the program's resources. Nothing already there is overwritten. On failure
 // `error` says what could not be made, in French for the start-up error box.
-bool InstallDataDirectory(const QString& directory, QString* error);
+[[nodiscard]] bool InstallDataDirectory(const QString& directory, QString* error);
 
 } // namespace tamsik

@@ -14,7 +14,7 @@ inline constexpr int kMaximumPort = 65535;
 
 // The whole number a field's text stands for in `locale`, rounded to the nearest, a half to the
 // even neighbour; nothing when the text is not a number there.
-std::optional<double> WholeNumberOf(const QString& text, const QLocale& locale);
+[[nodiscard]] std::optional<double> WholeNumberOf(const QString& text, const QLocale& locale);
 
 // The delay of `readTime` (milliseconds, negative for never) in seconds as the delay field shows
 // it: its magnitude, with a fraction in `locale`'s form when it is not whole.

@@ -30,7 +30,7 @@ public:
     // Takes the lock for `dataDirectory` (which need not exist yet). True when no other instance
     // holds it; this instance then keeps it until release(). Also true when the lock cannot be
     // written at all, so that a read-only runtime directory never keeps the program from starting.
-    bool IsFirstInstance(const QString& dataDirectory);
+    [[nodiscard]] bool IsFirstInstance(const QString& dataDirectory);
 
     // Call once the main window can take hand-overs: from here on a later start finds this
     // instance, and before it a later start ends without handing anything over. False when the

@@ -51,9 +51,9 @@ std::string ImportAddress(std::string_view address);
 // element is not `opml`; a file without head or body is a list with no title or no feed.
 // Windows-1252 text is read under an ISO-8859-1 label or where UTF-8 was meant but is not there.
 // Nothing is fetched: no network, no DTD, no external entity.
-std::optional<OpmlList> ReadOpml(std::string_view bytes);
+[[nodiscard]] std::optional<OpmlList> ReadOpml(std::string_view bytes);
 
 // The same for a file; nothing also when it cannot be read or is larger than kMaximumOpmlSize.
-std::optional<OpmlList> ReadOpmlFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<OpmlList> ReadOpmlFile(const std::filesystem::path& path);
 
 } // namespace tamsik

@@ -30,7 +30,7 @@ std::string BuildOpml(const std::vector<SubscriptionNode>& subscriptions, const 
 
 // The same from feeds.xml as it is on disk, with the folders and subscriptions the tree shows.
 // Nothing when the file cannot be used (see LoadSubscriptionFile).
-std::optional<std::string> BuildOpmlFromFile(const std::filesystem::path& feedsXml, const OpmlHead& head,
-                                             OpmlOutlines outlines);
+[[nodiscard]] std::optional<std::string> BuildOpmlFromFile(const std::filesystem::path& feedsXml,
+                                                           const OpmlHead& head, OpmlOutlines outlines);
 
 } // namespace tamsik

@@ -23,7 +23,7 @@ ImportRun::ImportRun(Downloader& dwlFeed, SubscriptionTree& tree, std::filesyste
     m_timWait.setObjectName(QStringLiteral("timWait"));
     m_timWait.setInterval(kPassInterval);
     connect(&m_timWait, &QTimer::timeout, this, &ImportRun::timWait_Timer);
-    connect(&m_dwlFeed, &Downloader::downloadComplete, this, [this](int status) {
+    connect(&m_dwlFeed, &Downloader::downloadComplete, this, [this](DownloadStatus status) {
         WhenNoFeedLoads(this, [this, status] { dwlFeed_DownloadComplete(status); });
     });
 }
@@ -82,13 +82,13 @@ void ImportRun::timWait_Timer() {
     DownloadNext();
 }
 
-void ImportRun::dwlFeed_DownloadComplete(int status) {
+void ImportRun::dwlFeed_DownloadComplete(DownloadStatus status) {
     if (!m_bDownloading) {
         return;
     }
     // Subscribing may show the tree's message box; the wait does not count the time it is open.
     m_timWait.stop();
-    if (status == download_status::kComplete) {
+    if (status == DownloadStatus::Complete) {
         m_refused = !Subscribe();
     }
     m_bDownloading = false;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "subscriptions/core/DownloadStatus.h"
+
 namespace tamsik {
 
 class Downloader;
@@ -63,7 +65,7 @@ private:
     std::filesystem::path downloadFile() const { return m_dataDirectory / "tmpimport.xml"; }
     void DownloadNext();
     void timWait_Timer();
-    void dwlFeed_DownloadComplete(int status);
+    void dwlFeed_DownloadComplete(DownloadStatus status);
     // False when the tree did not take the feed.
     bool Subscribe();
 

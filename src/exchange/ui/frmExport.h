@@ -38,7 +38,7 @@ protected:
 private:
     void cmdExporter_Click();
     // False, after telling the user, when the file was not written.
-    bool Export(const std::filesystem::path& target);
+    [[nodiscard]] bool Export(const std::filesystem::path& target);
 
     std::filesystem::path m_dataDirectory;
     QLineEdit* m_txtTitre = nullptr;

@@ -384,26 +384,38 @@ void frmImport::cmdSuivant_Click() {
     }
 }
 
-void frmImport::dwlOPML_DownloadComplete(int status) {
+void frmImport::dwlOPML_DownloadComplete(DownloadStatus status) {
     switch (status) {
-    case download_status::kComplete: {
+    case DownloadStatus::Complete: {
         const std::filesystem::path downloaded = m_dataDirectory / "tmp.opml";
         if (const std::optional<OpmlList> list = ReadOpmlFile(downloaded)) {
             ShowFeedsPage(*list);
         } else {
             WarnIncorrect(QDir::toNativeSeparators(ToQString(downloaded)));
         }
-        break;
+        return;
     }
-    case download_status::kNotFound:
+    case DownloadStatus::NotFound:
         ShowMessage(this, QMessageBox::Warning, Text(address_rules::kNotFoundTitle),
                     Text(address_rules::kFileNotFoundOnServer));
-        break;
-    default:
-        ShowMessage(this, QMessageBox::NoIcon, Text(address_rules::kApplicationTitle),
-                    QString::number(status));
+        return;
+    case DownloadStatus::HostNotFound:
+    case DownloadStatus::CredentialsNeeded:
+    case DownloadStatus::NotModified:
+    case DownloadStatus::TimedOut:
+    case DownloadStatus::TooLarge:
+    case DownloadStatus::TooManyRedirects:
+    case DownloadStatus::RedirectRefused:
+    case DownloadStatus::ConnectionFailed:
+    case DownloadStatus::TargetNotWritable:
+    case DownloadStatus::UnsupportedAddress:
+    case DownloadStatus::NetworkError:
+    case DownloadStatus::HeaderTooLarge:
         break;
     }
+    // The statuses above, and the HTTP failures without a name, show their number.
+    ShowMessage(this, QMessageBox::NoIcon, Text(address_rules::kApplicationTitle),
+                QString::number(DownloadStatusNumber(status)));
 }
 
 void frmImport::WarnIncorrect(const QString& path) {

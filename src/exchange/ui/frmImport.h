@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "subscriptions/core/DownloadStatus.h"
+
 class QCheckBox;
 class QFileDialog;
 class QGroupBox;
@@ -111,7 +113,7 @@ private:
     void cmdCanceller_Click();
     void chkCkeckAll_Click(bool checked);
     void Image1_Click();
-    void dwlOPML_DownloadComplete(int status);
+    void dwlOPML_DownloadComplete(DownloadStatus status);
     void ShowProgress(int done);
 
     std::filesystem::path m_dataDirectory;

@@ -289,18 +289,18 @@ void AppendQuotedPrintableLine(std::string_view line, std::string& out) {
 } // namespace
 
 std::string ItemMailText(const FeedDocument& feed, int i) {
-    std::string text = feed.itemTitle(i) + "\r\n\r\n";
+    const ParsedItem& item = feed.item(i);
+    std::string text = item.title + "\r\n\r\n";
     // An item without description gets no empty paragraph for it.
     const std::string description = WithCrLf(HtmlToText(feed.itemDescription(i)));
     if (!description.empty()) {
         text += description + "\r\n\r\n";
     }
-    FeedSource source;
-    if (feed.itemSource(i, source)) {
-        text += "[Source : " + source.text + " (" + source.url + ")]\r\n";
+    if (const std::optional<FeedSource>& source = item.source) {
+        text += "[Source : " + source->text + " (" + source->url + ")]\r\n";
     }
-    const std::string& author = feed.itemAuthor(i);
-    const std::string& pubDate = feed.itemPubDate(i);
+    const std::string& author = item.author;
+    const std::string& pubDate = item.pubDate;
     if (!author.empty() && !pubDate.empty()) {
         // A date that is no date ("demain", "TBA") would leave "le" hanging: no line at all, as on
         // the item page.
@@ -308,7 +308,7 @@ std::string ItemMailText(const FeedDocument& feed, int i) {
             text += "Par " + author + " le " + FormatGeneralDate(*date) + "\r\n";
         }
     }
-    text += "Pour l'article en entier : " + feed.itemLink(i) + "\r\n";
+    text += "Pour l'article en entier : " + item.link + "\r\n";
     return text;
 }
 

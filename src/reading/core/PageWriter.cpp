@@ -104,23 +104,23 @@ std::string ChannelPage(const FeedDocument& feed) {
 }
 
 std::string ItemPage(const FeedDocument& feed, int i) {
+    const ParsedItem& item = feed.item(i);
     // Some feeds give items relative links ("/2024/05/billet"); they are read against the site.
-    const std::string link = SafeAddress(feed.itemLink(i), feed.link(), AddressUse::Link);
+    const std::string link = SafeAddress(item.link, feed.link(), AddressUse::Link);
     const std::string descriptionBase =
         DescriptionBase(feed.itemDescriptionBase(i), feed, link.empty() ? feed.link() : link);
     Page page;
     page.writeLine("<html>");
     page.writeLine(kHead);
-    page.writeLine("<body><div id=\"frame\"><h1>" + Text(feed.itemTitle(i)) + "</h1>");
+    page.writeLine("<body><div id=\"frame\"><h1>" + Text(item.title) + "</h1>");
     page.writeLine("<p id=\"content\">" + CleanHtml(feed.itemDescription(i), descriptionBase) + "</p>");
-    FeedSource source;
-    if (feed.itemSource(i, source)) {
+    if (const std::optional<FeedSource>& source = item.source) {
         page.writeLine("<p id=\"source\">[ <span>Source : </span><a href=\"" +
-                       Attribute(SafeAddress(source.url, feed.link(), AddressUse::Link)) + "\">" +
-                       Text(source.text) + "</a> ]</p>");
+                       Attribute(SafeAddress(source->url, feed.link(), AddressUse::Link)) + "\">" +
+                       Text(source->text) + "</a> ]</p>");
     }
-    const std::string& author = feed.itemAuthor(i);
-    const std::string& pubDate = feed.itemPubDate(i);
+    const std::string& author = item.author;
+    const std::string& pubDate = item.pubDate;
     if (!author.empty() && !pubDate.empty()) {
         // A date that is no date ("demain", "TBA") would leave "le" hanging: no line at all.
         if (const std::optional<LocalDateTime> date = modTimeZone::ParseFeedDate(pubDate)) {

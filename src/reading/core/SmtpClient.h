@@ -39,8 +39,8 @@ public:
 
     // `message` is the whole message as ComposeMail gives it, lines ended by CR LF; libcurl does
     // the dot-stuffing. `from` and `to` are bare addresses.
-    SmtpOutcome send(const SmtpServer& server, const std::string& from, const std::string& to,
-                     const std::string& message);
+    [[nodiscard]] SmtpOutcome send(const SmtpServer& server, const std::string& from, const std::string& to,
+                                   const std::string& message);
 
     void cancel() { m_cancelled = true; }
 

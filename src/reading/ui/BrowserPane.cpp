@@ -137,20 +137,20 @@ void BrowserPane::ShowPage(const std::string& text) {
 }
 
 void BrowserPane::ShowAttachment(int index) {
-    FeedEnclosure enclosure;
-    if (!m_feed.itemEnclosure(index, enclosure)) {
+    const std::optional<FeedEnclosure>& enclosure = m_feed.item(index).enclosure;
+    if (!enclosure) {
         // The entry of an earlier item stays, out of reach while the button is disabled.
         SetButtonEnabled(command::kAttachment, false);
         return;
     }
     QMenu* menu = m_commands.menu(command::kAttachmentPopUp);
     menu->clear();
-    QAction* entry =
-        menu->addAction(Text(FileNameFromURL(enclosure.url) + " (" + FormatByteSize(enclosure.length) + ")"));
+    QAction* entry = menu->addAction(
+        Text(FileNameFromURL(enclosure->url) + " (" + FormatByteSize(enclosure->length) + ")"));
     entry->setData(index);
     // A feed names the attachment: the desktop gets only web addresses, never a local file or a
     // scheme some program of the desktop would act on.
-    entry->setEnabled(IsWebAddress(QUrl(Text(enclosure.url))));
+    entry->setEnabled(IsWebAddress(QUrl(Text(enclosure->url))));
     entry->setChecked(false);
     SetButtonEnabled(command::kAttachment, true);
 }
@@ -247,11 +247,11 @@ void BrowserPane::tlbBrowser_DropDown() {
 void BrowserPane::mnuAttachment_Click(QAction* entry) {
     bool isIndex = false;
     const int index = entry->data().toInt(&isIndex);
-    FeedEnclosure enclosure;
-    if (!isIndex || !m_feed.itemEnclosure(index, enclosure)) {
+    const std::optional<FeedEnclosure>& enclosure = m_feed.item(index).enclosure;
+    if (!isIndex || !enclosure) {
         return;
     }
-    const QUrl address(Text(enclosure.url));
+    const QUrl address(Text(enclosure->url));
     if (IsWebAddress(address)) {
         OpenWithShell(address);
     }

@@ -68,28 +68,39 @@ LoadFileTarget LoadFileTargetFor(std::string_view boxText) {
     return {LoadFileAction::Download, std::string(kHttpPrefix) + std::string(rest), std::nullopt};
 }
 
-DownloadOutcome DownloadOutcomeFor(std::int32_t downloadStatus) {
+DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus) {
     switch (downloadStatus) {
-    case download_status::kComplete:
+    case DownloadStatus::Complete:
         return {DownloadAction::LoadDownloadedFile, std::nullopt};
-    case download_status::kHostNotFound:
+    case DownloadStatus::HostNotFound:
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kErrorTitle), std::string(kHostNotFound), MessageIcon::Warning}};
-    case download_status::kCredentialsNeeded:
+    case DownloadStatus::CredentialsNeeded:
         return {DownloadAction::AskCredentials, std::nullopt};
-    case download_status::kNotFound:
+    case DownloadStatus::NotFound:
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kNotFoundTitle), std::string(kFileNotFoundOnServer),
                                MessageIcon::Warning}};
-    case download_status::kHeaderTooLarge:
+    case DownloadStatus::HeaderTooLarge:
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kErrorTitle), std::string(kHeaderTooLarge), MessageIcon::Warning}};
-    default:
-        return {DownloadAction::ShowMessage,
-                OpeningMessage{std::string(kApplicationTitle),
-                               std::string(kUnhandledStatus) + std::to_string(downloadStatus),
-                               MessageIcon::None}};
+    case DownloadStatus::NotModified:
+    case DownloadStatus::TimedOut:
+    case DownloadStatus::TooLarge:
+    case DownloadStatus::TooManyRedirects:
+    case DownloadStatus::RedirectRefused:
+    case DownloadStatus::ConnectionFailed:
+    case DownloadStatus::TargetNotWritable:
+    case DownloadStatus::UnsupportedAddress:
+    case DownloadStatus::NetworkError:
+        break;
     }
+    // The statuses above without a message of their own, and the HTTP failures without a name.
+    return {
+        DownloadAction::ShowMessage,
+        OpeningMessage{std::string(kApplicationTitle),
+                       std::string(kUnhandledStatus) + std::to_string(DownloadStatusNumber(downloadStatus)),
+                       MessageIcon::None}};
 }
 
 LoadedOutcome LoadedAddressOutcome(FeedLoad loadStatus) {
@@ -108,9 +119,11 @@ LoadedOutcome LoadedAddressOutcome(FeedLoad loadStatus) {
         return {LoadedAction::ShowMessage, Warning(kUnsupportedVersion)};
     case FeedLoad::UnknownFormat:
         return {LoadedAction::ShowMessage, Warning(kUnknownFormat)};
-    default:
-        return {LoadedAction::ShowMessage, Warning(kLoadError)};
+    case FeedLoad::TooLarge:
+    case FeedLoad::Unreadable:
+        break;
     }
+    return {LoadedAction::ShowMessage, Warning(kLoadError)};
 }
 
 std::optional<std::string> AddressFromClipboard(std::string_view clipboardText) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedLoad.h"
 
 namespace tamsik {
@@ -113,10 +113,10 @@ OpeningMessage RefusedFeedMessage(std::string_view refused);
 // --- The end of an address download -------------------------------------------------------------
 
 enum class DownloadAction {
-    // Status 200: save the feed on display unless it came from `tmp.xml`, then load `tmp.xml` and
+    // Complete: save the feed on display unless it came from `tmp.xml`, then load `tmp.xml` and
     // act on LoadedAddressOutcome.
     LoadDownloadedFile,
-    // Status 4: open the login dialog; its OK button retries `LoadFile`.
+    // CredentialsNeeded: open the login dialog; its OK button retries `LoadFile`.
     AskCredentials,
     // Any other status: show `message`.
     ShowMessage,
@@ -127,12 +127,12 @@ struct DownloadOutcome {
 
     bool operator==(const DownloadOutcome&) const = default;
 };
-DownloadOutcome DownloadOutcomeFor(std::int32_t downloadStatus);
+DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus);
 
 enum class LoadedAction {
-    // Status 5: the feed may be subscribed; enable "ajouter" and show the feed.
+    // Loaded: the feed may be subscribed; enable "ajouter" and show the feed.
     ShowFeed,
-    // Status 1: an HTML page; look for the feeds it announces, else ask `message` (Yes opens the
+    // NotAFeed: an HTML page; look for the feeds it announces, else ask `message` (Yes opens the
     // box's text in the browser pane).
     OfferPage,
     // Any other status: show `message`.

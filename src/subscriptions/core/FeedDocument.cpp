@@ -310,24 +310,8 @@ bool FeedDocument::image(FeedImage& record) const {
     return true;
 }
 
-const ParsedItem& FeedDocument::fields(int i) const {
+const ParsedItem& FeedDocument::item(int i) const {
     return valid(i) ? m_items[static_cast<std::size_t>(i)].fields : kNoItem;
-}
-
-bool FeedDocument::itemSource(int i, FeedSource& record) const {
-    if (!fields(i).source) {
-        return false;
-    }
-    record = *fields(i).source;
-    return true;
-}
-
-bool FeedDocument::itemEnclosure(int i, FeedEnclosure& record) const {
-    if (!fields(i).enclosure) {
-        return false;
-    }
-    record = *fields(i).enclosure;
-    return true;
 }
 
 std::string FeedDocument::itemDescription(int i) const {
@@ -344,11 +328,11 @@ std::string FeedDocument::descriptionBase() const {
 }
 
 std::string FeedDocument::itemIdentity(int i) const {
-    const ParsedItem& item = fields(i);
-    if (!item.title.empty() || !item.guid.empty() || !item.link.empty() || !valid(i)) {
-        return ItemIdentity(item);
+    const ParsedItem& fields = item(i);
+    if (!fields.title.empty() || !fields.guid.empty() || !fields.link.empty() || !valid(i)) {
+        return ItemIdentity(fields);
     }
-    ParsedItem withDescription = item;
+    ParsedItem withDescription = fields;
     withDescription.description = itemDescription(i);
     return ItemIdentity(withDescription);
 }

@@ -88,24 +88,26 @@ public:
     const std::string& managingEditor() const { return m_channel.managingEditor; }
     const std::string& webMaster() const { return m_channel.webMaster; }
     const std::string& ttl() const { return m_channel.ttl; }
-    bool image(FeedImage& record) const;
+    [[nodiscard]] bool image(FeedImage& record) const;
     bool usesContentModule() const { return m_extensions.content; }
     bool usesWellFormedWeb() const { return m_extensions.wellFormedWeb; }
     bool usesDublinCore() const { return m_extensions.dublinCore; }
     bool usesItunes() const { return m_extensions.itunes; }
 
     std::int16_t itemCount() const { return static_cast<std::int16_t>(m_items.size()); }
-    const std::string& itemTitle(int i) const { return fields(i).title; }
-    const std::string& itemLink(int i) const { return fields(i).link; }
-    const std::string& itemCategory(int i) const { return fields(i).category; }
-    const std::string& itemAuthor(int i) const { return fields(i).author; }
-    const std::string& itemComments(int i) const { return fields(i).comments; }
-    const std::string& itemPubDate(int i) const { return fields(i).pubDate; }
+    // Item `i`'s fields as read at load, its source and enclosure among them (nothing when the
+    // item has none); an empty item for an index out of range. The description is not kept
+    // there: itemDescription reads it from the document.
+    const ParsedItem& item(int i) const;
+    const std::string& itemTitle(int i) const { return item(i).title; }
+    const std::string& itemLink(int i) const { return item(i).link; }
+    const std::string& itemCategory(int i) const { return item(i).category; }
+    const std::string& itemAuthor(int i) const { return item(i).author; }
+    const std::string& itemComments(int i) const { return item(i).comments; }
+    const std::string& itemPubDate(int i) const { return item(i).pubDate; }
     std::string itemDescription(int i) const;     // HTML
     std::string itemDescriptionBase(int i) const; // as descriptionBase
-    const std::string& itemGuid(int i) const { return fields(i).guid; }
-    bool itemSource(int i, FeedSource& record) const;
-    bool itemEnclosure(int i, FeedEnclosure& record) const;
+    const std::string& itemGuid(int i) const { return item(i).guid; }
     // What makes the item the same item in another document (see ItemIdentity).
     std::string itemIdentity(int i) const;
 
@@ -144,7 +146,6 @@ private:
     };
 
     bool valid(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_items.size(); }
-    const ParsedItem& fields(int i) const;
     Item ReadItem(_xmlNode* node, const LocalDateTime& now);
     Item ItemWithState(_xmlNode* node, ParsedItem fields, const LocalDateTime& now);
     _xmlNode* ItemContainerMade();

@@ -20,6 +20,6 @@ namespace tamsik {
 // drops every entity reference after its first error, but keeps character references.
 // CDATA sections, comments, processing instructions and the document type declaration are
 // copied as they are, but for the controls. Gives nothing when there is nothing to mend.
-std::optional<std::string> RepairFeedMarkup(std::string_view bytes);
+[[nodiscard]] std::optional<std::string> RepairFeedMarkup(std::string_view bytes);
 
 } // namespace tamsik

@@ -44,7 +44,8 @@ bool ItemExists(int index, const FeedDocument& a, const FeedDocument& b);
 // forgets the deleted items that left the feed. Changes nothing but the two documents, in memory; saving it,
 // counting the new items in the status bar, announcing them and refreshing the list on display are the
 // caller's. Matching, adding and removing take time in proportion to the two item counts added.
-MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry);
+[[nodiscard]] MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache,
+                                        const ExpiryPass& expiry);
 
 // The expiry pass alone, for an update whose answer says the feed has not changed since the last
 // one (HTTP 304): nothing is new and nothing left the feed, but old items still expire. Hides the

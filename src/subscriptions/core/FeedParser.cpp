@@ -121,7 +121,12 @@ std::string AttributeOf(const xmlNode* node, std::string_view name) {
 template <typename... Candidates>
 std::string FirstOf(Candidates&&... candidates) {
     std::string chosen;
-    ((chosen.empty() ? (void)(chosen = candidates()) : (void)0), ...);
+    const auto takeIfNoneYet = [&chosen](auto& candidate) {
+        if (chosen.empty()) {
+            chosen = candidate();
+        }
+    };
+    (takeIfNoneYet(candidates), ...);
     return chosen;
 }
 

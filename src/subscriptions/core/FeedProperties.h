@@ -87,6 +87,6 @@ ShownCachePeriod ShowCachePeriod(std::int16_t period);
 // around it allowed, no sign) that still fits a 16-bit period once negated: 7 is stored as
 // "-7" and 0 stays "0". Anything else gives nothing, and the caller asks for a number instead
 // of storing a period the updates could not read.
-std::optional<std::string> StoredCachePeriod(std::string_view days, bool neverDelete);
+[[nodiscard]] std::optional<std::string> StoredCachePeriod(std::string_view days, bool neverDelete);
 
 } // namespace tamsik

@@ -24,6 +24,6 @@ struct HttpAnswerHead {
 // alone, up to the blank line that ends the head. A line that starts with a blank continues the
 // field before it; a line without a colon is skipped. Nothing when the status line is not one of
 // HTTP/1.x with a three-digit status.
-std::optional<HttpAnswerHead> ParseHttpAnswerHead(std::string_view text);
+[[nodiscard]] std::optional<HttpAnswerHead> ParseHttpAnswerHead(std::string_view text);
 
 } // namespace tamsik

@@ -16,6 +16,6 @@ std::filesystem::path CacheFilePath(const std::filesystem::path& dataDirectory, 
 
 // Deletes a deleted subscription's cache file, also when it is read-only. True when no such
 // file is left, also when there was none; false for a text that is no feed key.
-bool DeleteCacheFile(const std::filesystem::path& dataDirectory, std::string_view key);
+[[nodiscard]] bool DeleteCacheFile(const std::filesystem::path& dataDirectory, std::string_view key);
 
 } // namespace tamsik

@@ -31,16 +31,19 @@ enum class SubscriptionEdit {
 // empty text for the top level), with `name`, `url`, `key`, `ttl`, `cache` and, when the
 // subscription has credentials, `username` and `password`, in this order. `lastupdate` waits
 // for SaveTreeState.
-SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
-                                const SubscriptionNode& subscription);
+[[nodiscard]] SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml,
+                                              std::string_view parentKey,
+                                              const SubscriptionNode& subscription);
 
 // Appends a `dir` element with `name`, `key` and `visible` "1" to the end of `parentKey`.
-SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
-                                  std::string_view key, std::string_view name);
+[[nodiscard]] SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml,
+                                                std::string_view parentKey, std::string_view key,
+                                                std::string_view name);
 
 // Removes the subscription's `feed` element. The caller then deletes its cache file and its
 // table entries.
-SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key);
+[[nodiscard]] SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml,
+                                                         std::string_view key);
 
 struct FolderRemoval {
     SubscriptionEdit result = SubscriptionEdit::FileUnusable;
@@ -51,7 +54,7 @@ struct FolderRemoval {
 };
 
 // Removes the folder's `dir` element with everything inside it.
-FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key);
+[[nodiscard]] FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key);
 
 // Where a dragged subscription is dropped.
 enum class DropPlace {
@@ -67,7 +70,7 @@ struct SubscriptionDrop {
 
 // Moves the subscription's `feed` element. Only subscriptions move: a folder's key gives
 // NodeMissing, as does a target of the wrong kind.
-SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
-                                         const SubscriptionDrop& drop);
+[[nodiscard]] SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml,
+                                                       std::string_view key, const SubscriptionDrop& drop);
 
 } // namespace tamsik

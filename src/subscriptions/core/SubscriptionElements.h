@@ -23,7 +23,7 @@ struct SubscriptionXml {
 
 // Nothing when the file is missing, unreadable, not XML, or its document element is not
 // `favoris`.
-std::optional<SubscriptionXml> LoadSubscriptionXml(const std::filesystem::path& feedsXml);
+[[nodiscard]] std::optional<SubscriptionXml> LoadSubscriptionXml(const std::filesystem::path& feedsXml);
 
 // Writes the document whole over feeds.xml, readable by the user alone since it holds the
 // enciphered passwords. False when nothing could be written; the old file is then untouched.

@@ -28,7 +28,7 @@ struct SubscriptionFileContent {
 // only when both `username` and `password` are there. A missing `name` or `url` reads as empty
 // text. Nothing when the file is missing, unreadable, not XML or without `favoris`: the caller
 // warns and must not write the file.
-std::optional<SubscriptionFileContent> LoadSubscriptionFile(const std::filesystem::path& feedsXml,
-                                                            const LocalDateTime& now);
+[[nodiscard]] std::optional<SubscriptionFileContent>
+LoadSubscriptionFile(const std::filesystem::path& feedsXml, const LocalDateTime& now);
 
 } // namespace tamsik

@@ -10,7 +10,7 @@ namespace tamsik {
 
 // A feed key as feeds.xml writes it: decimal digits without sign or leading zero, 1 to 32767.
 // Anything else ("", "0", "007", "-3", "40000", "12a") gives nothing.
-std::optional<std::int16_t> ParseFeedKey(std::string_view text);
+[[nodiscard]] std::optional<std::int16_t> ParseFeedKey(std::string_view text);
 
 // The key as text: the tree node's key, the tables' key and the cache file's name.
 std::string FeedKeyText(std::int16_t key);

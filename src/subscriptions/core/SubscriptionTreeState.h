@@ -22,7 +22,8 @@ using FolderOpenStates = std::map<std::string, bool, std::less<>>;
 // the tree and tables do not know, and elements left out of the tree, keep what they have. Only
 // Written, FileUnusable (nothing written, and no message either at shutdown) and WriteFailed
 // come back.
-SubscriptionEdit SaveTreeState(const std::filesystem::path& feedsXml, const FolderOpenStates& openFolders,
-                               const SubscriptionTables& tables);
+[[nodiscard]] SubscriptionEdit SaveTreeState(const std::filesystem::path& feedsXml,
+                                             const FolderOpenStates& openFolders,
+                                             const SubscriptionTables& tables);
 
 } // namespace tamsik

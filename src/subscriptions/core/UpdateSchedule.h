@@ -52,8 +52,8 @@ inline constexpr std::chrono::hours kLongestRetryAfter{24};
 // forms ("Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
 // "Sun Nov  6 08:49:37 1994"). A date already past gives `received`; anything later than
 // kLongestRetryAfter gives that much. Nothing for a value that is neither.
-std::optional<std::chrono::sys_seconds> RetryAfterUntil(std::string_view retryAfter,
-                                                        std::chrono::sys_seconds received);
+[[nodiscard]] std::optional<std::chrono::sys_seconds> RetryAfterUntil(std::string_view retryAfter,
+                                                                      std::chrono::sys_seconds received);
 
 // The subscriptions whose servers asked to be left alone for a while, by feed key, until the
 // instant they gave. Held for the run only: feed keys are never given out twice in one run, so an

@@ -17,8 +17,6 @@
 namespace tamsik {
 namespace {
 
-namespace status = download_status;
-
 constexpr int kMaxRedirects = 10;
 
 bool IsWebAddress(const QUrl& url) {
@@ -60,27 +58,27 @@ void AddValidatorField(QList<std::pair<QByteArray, QByteArray>>& fields, const c
     }
 }
 
-std::int32_t StatusOfHttpFailure(int code) {
+DownloadStatus StatusOfHttpFailure(int code) {
     if (code == 401 || code == 407) {
-        return status::kCredentialsNeeded;
+        return DownloadStatus::CredentialsNeeded;
     }
-    return code;
+    return DownloadStatusFromHttp(code);
 }
 
-std::int32_t StatusOfEnd(HttpGet::End end) {
+DownloadStatus StatusOfEnd(HttpGet::End end) {
     switch (end) {
     case HttpGet::End::Complete:
-        return status::kComplete;
+        return DownloadStatus::Complete;
     case HttpGet::End::HostNotFound:
-        return status::kHostNotFound;
+        return DownloadStatus::HostNotFound;
     case HttpGet::End::ConnectionFailed:
-        return status::kConnectionFailed;
+        return DownloadStatus::ConnectionFailed;
     case HttpGet::End::HeadTooLarge:
-        return status::kHeaderTooLarge;
+        return DownloadStatus::HeaderTooLarge;
     case HttpGet::End::Malformed:
         break;
     }
-    return status::kNetworkError;
+    return DownloadStatus::NetworkError;
 }
 
 // Header values are read as Latin-1, byte for byte.
@@ -96,8 +94,8 @@ Downloader::Downloader(QObject* parent)
     m_deadlineTimer.setSingleShot(true);
     m_completionTimer.setSingleShot(true);
     m_completionTimer.setInterval(0);
-    connect(&m_stallTimer, &QTimer::timeout, this, [this] { finish(status::kTimedOut); });
-    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { finish(status::kTimedOut); });
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] { finish(DownloadStatus::TimedOut); });
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] { finish(DownloadStatus::TimedOut); });
     // Callers may start the next download from their handler, so the downloader is idle first.
     connect(&m_completionTimer, &QTimer::timeout, this, [this] {
         m_busy = false;
@@ -122,14 +120,14 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
     m_answer = DownloadAnswer{};
     const QUrl address(url);
     if (!IsWebAddress(address)) {
-        finish(status::kUnsupportedAddress);
+        finish(DownloadStatus::UnsupportedAddress);
         return;
     }
     // Opened before anything is fetched: a target that cannot be written fails at once, and the
     // body goes to disk as it arrives.
     m_file = std::make_unique<QSaveFile>(targetFile);
     if (!OpenForOwnerOnly(*m_file)) {
-        finish(status::kTargetNotWritable);
+        finish(DownloadStatus::TargetNotWritable);
         return;
     }
     m_fields = {
@@ -185,18 +183,18 @@ void Downloader::onHead() {
         return;
     }
     readRetryAfter(head);
-    if (code == status::kNotModified) {
+    if (code == 304) {
         readValidators(head);
-        finish(status::kNotModified);
+        finish(DownloadStatus::NotModified);
         return;
     }
     if (code < 200 || code >= 300) {
-        finish(code >= 300 ? StatusOfHttpFailure(code) : status::kNetworkError);
+        finish(code >= 300 ? StatusOfHttpFailure(code) : DownloadStatus::NetworkError);
         return;
     }
     const std::optional<std::int64_t> length = m_get->bodyLength();
     if (length && *length > m_limits.maxBytes) {
-        finish(status::kTooLarge);
+        finish(DownloadStatus::TooLarge);
     }
 }
 
@@ -205,11 +203,11 @@ void Downloader::onHead() {
 void Downloader::onBody(const QByteArray& bytes) {
     m_received += bytes.size();
     if (m_received > m_limits.maxBytes) {
-        finish(status::kTooLarge);
+        finish(DownloadStatus::TooLarge);
         return;
     }
     if (m_file->write(bytes) != bytes.size()) {
-        finish(status::kTargetNotWritable);
+        finish(DownloadStatus::TargetNotWritable);
         return;
     }
     const std::optional<std::int64_t> total = m_get->bodyLength();
@@ -226,11 +224,11 @@ void Downloader::onEnded(HttpGet::End end) {
         return;
     }
     if (!m_file->commit()) {
-        finish(status::kTargetNotWritable);
+        finish(DownloadStatus::TargetNotWritable);
         return;
     }
     readValidators(m_get->head());
-    finish(status::kComplete);
+    finish(DownloadStatus::Complete);
 }
 
 // Only http and https are followed, and never from https to http.
@@ -239,12 +237,12 @@ void Downloader::follow(const std::string& location) {
     const QUrl next = from.resolved(QUrl(
         QString::fromUtf8(location.data(), static_cast<qsizetype>(location.size())), QUrl::TolerantMode));
     if (m_redirects == kMaxRedirects) {
-        finish(status::kTooManyRedirects);
+        finish(DownloadStatus::TooManyRedirects);
         return;
     }
     if (!IsWebAddress(next) ||
         (from.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
-        finish(status::kRedirectRefused);
+        finish(DownloadStatus::RedirectRefused);
         return;
     }
     ++m_redirects;
@@ -285,7 +283,7 @@ void Downloader::readValidators(const HttpAnswerHead& head) {
     m_answer.validators.lastModified = Latin1(head.field("Last-Modified"));
 }
 
-void Downloader::finish(std::int32_t result) {
+void Downloader::finish(DownloadStatus result) {
     dropGet();
     m_stallTimer.stop();
     m_deadlineTimer.stop();

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/ui/HttpGet.h"
 
 class QSaveFile;
@@ -51,11 +52,10 @@ struct DownloadAnswer {
 };
 
 // Fetches one http or https address into a local file, in the background on the event loop, and
-// reports the outcome with one `downloadComplete` (values in subscriptions/core/DownloadStatus.h).
-// The target file is replaced only by a body received in full; any failure or cancel leaves it
-// as it was, and closes the connection at once. The file is its owner's alone. Owns the running
-// request and the file being written; one download runs at a time, and starting another one
-// drops the running one.
+// reports the outcome with one `downloadComplete`. The target file is replaced only by a body
+// received in full; any failure or cancel leaves it as it was, and closes the connection at once.
+// The file is its owner's alone. Owns the running request and the file being written; one
+// download runs at a time, and starting another one drops the running one.
 class Downloader : public QObject {
     Q_OBJECT
 public:
@@ -69,8 +69,8 @@ public:
     // No validators are sent: the server answers with the whole file.
     void download(const QString& url, int option, const QString& targetFile, const QString& userName,
                   const QString& password);
-    // The same in one request, asking the server to answer 304 (`kNotModified`) instead when the
-    // copy `validators` describe is still current.
+    // The same in one request, asking the server to answer 304 (`DownloadStatus::NotModified`)
+    // instead when the copy `validators` describe is still current.
     void download(const QString& url, int option, const QString& targetFile, const QString& userName,
                   const QString& password, const DownloadValidators& validators);
 
@@ -92,7 +92,7 @@ signals:
     void downloadProgress(double progress, qint64 received, qint64 total);
     // Once per download that was not cancelled, always from the event loop, never from within
     // `download`. The downloader is idle again when this is emitted.
-    void downloadComplete(int status);
+    void downloadComplete(tamsik::DownloadStatus status);
 
 private:
     void startGet(const QUrl& address);
@@ -103,7 +103,7 @@ private:
     bool answerChallenge(const HttpAnswerHead& head);
     void readRetryAfter(const HttpAnswerHead& head);
     void readValidators(const HttpAnswerHead& head);
-    void finish(std::int32_t status);
+    void finish(DownloadStatus status);
     void dropGet();
 
     DownloadLimits m_limits;
@@ -122,7 +122,7 @@ private:
     QByteArray m_authorization;
     int m_redirects = 0;
     std::int64_t m_received = 0;
-    std::int32_t m_status = 0;
+    DownloadStatus m_status = DownloadStatus::Complete;
     bool m_busy = false;
 };
 

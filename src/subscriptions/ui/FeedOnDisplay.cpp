@@ -6,6 +6,8 @@ namespace tamsik {
 
 void FeedOnDisplay::saveMarks() {
     if (m_cCurrentFeed.isLoaded() && !m_bFromTempFile) {
+        // Nothing to report: a mark that could not be written costs the reader a title in bold,
+        // and the next save tries again.
         static_cast<void>(m_cCurrentFeed.save());
     }
 }

@@ -30,16 +30,15 @@ public:
     std::string strPassword;
 
     // The read marks reach the subscription's cache file. A feed read from tmp.xml keeps none:
-    // the next address or file opened takes that file over. Nothing to report: a mark that could
-    // not be written costs the reader a title in bold, and the next save tries again.
+    // the next address or file opened takes that file over.
     void saveMarks();
     // Shows a subscription's cache file, the marks of the feed it replaces saved first. A load
     // that fails leaves everything as it was.
-    FeedLoad showSubscription(const std::filesystem::path& cacheFile);
+    [[nodiscard]] FeedLoad showSubscription(const std::filesystem::path& cacheFile);
     // Shows tmp.xml holding a file the user opened, or an address downloaded (which may then be
     // subscribed). The caller saved the marks before tmp.xml was written.
-    FeedLoad showOpenedFile(const std::filesystem::path& tmpXml);
-    FeedLoad showDownload(const std::filesystem::path& tmpXml);
+    [[nodiscard]] FeedLoad showOpenedFile(const std::filesystem::path& tmpXml);
+    [[nodiscard]] FeedLoad showDownload(const std::filesystem::path& tmpXml);
     // Reads the subscription's cache file again after an update merged `newItems` into it. When
     // the list shows this feed (`listed`), it follows; when the file does not load any more, the
     // feed is let go and a listed feed's list is emptied.
@@ -59,7 +58,7 @@ signals:
     void cleared();
 
 private:
-    FeedLoad ShowTmpXml(const std::filesystem::path& tmpXml, bool unsubscribed);
+    [[nodiscard]] FeedLoad ShowTmpXml(const std::filesystem::path& tmpXml, bool unsubscribed);
 };
 
 } // namespace tamsik

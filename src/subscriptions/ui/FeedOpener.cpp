@@ -93,7 +93,7 @@ FeedOpener::FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebE
     , m_dlgPrinc(NewFeedFileDialog(&window)) {
     setObjectName(QStringLiteral("FeedOpener"));
     m_dwlFeed->setObjectName(QStringLiteral("dwlFeed"));
-    connect(m_dwlFeed, &Downloader::downloadComplete, this, [this](int status) {
+    connect(m_dwlFeed, &Downloader::downloadComplete, this, [this](DownloadStatus status) {
         WhenNoFeedLoads(this, [this, status] { dwlFeed_DownloadComplete(status); });
     });
     connect(m_dwlFeed, &Downloader::downloadProgress, this, &FeedOpener::dwlFeed_DownloadProgress);
@@ -227,7 +227,7 @@ void FeedOpener::DeleteDownloadTarget() {
     }
 }
 
-void FeedOpener::dwlFeed_DownloadComplete(int status) {
+void FeedOpener::dwlFeed_DownloadComplete(DownloadStatus status) {
     m_status.hideProgress();
     const DownloadOutcome outcome = DownloadOutcomeFor(status);
     switch (outcome.action) {

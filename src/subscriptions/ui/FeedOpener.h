@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "subscriptions/core/DownloadStatus.h"
 #include "support/ui/StatusLine.h"
 
 class QFileDialog;
@@ -62,7 +63,7 @@ private:
     bool Image1_Click(const QMouseEvent& event);
     void OpenFile(const std::filesystem::path& file);
     void DeleteDownloadTarget();
-    void dwlFeed_DownloadComplete(int status);
+    void dwlFeed_DownloadComplete(DownloadStatus status);
     void dwlFeed_DownloadProgress(double progress);
     void AskCredentials();
     void LoadDownloadedFile();

@@ -456,8 +456,6 @@ bool SubscriptionTree::DeleteFeed(const std::string& key, const QString& name) {
 
 // The key itself stays reserved until the program ends.
 void SubscriptionTree::ForgetSubscription(const std::string& key) {
-    // A cache file that cannot be deleted is left behind; the next subscription given this key
-    // after a restart replaces it.
     // The feed on display may be the one deleted: its next save would bring the file back.
     std::error_code error;
     if (m_feed.m_cCurrentFeed.isLoaded() &&
@@ -465,7 +463,9 @@ void SubscriptionTree::ForgetSubscription(const std::string& key) {
                                     error)) {
         m_feed.release();
     }
-    DeleteCacheFile(m_dataDirectory, key);
+    // A cache file that cannot be deleted is left behind; the next subscription given this key
+    // after a restart replaces it.
+    static_cast<void>(DeleteCacheFile(m_dataDirectory, key));
     m_tables.Remove(key);
     m_dicNodes.Remove(key);
 }

@@ -53,7 +53,7 @@ public:
     void LoadTree();
     // Writes the folders' open states and the tables into feeds.xml; nothing when the file could
     // not be read at start. Shows nothing, since it runs at shutdown.
-    SubscriptionEdit SaveTreeState();
+    [[nodiscard]] SubscriptionEdit SaveTreeState();
 
     // Subscribes the feed on display (no document: the toolbar's "ajouter", after an address was
     // opened, downloaded into tmp.xml) or `document` (the import wizard's, never with

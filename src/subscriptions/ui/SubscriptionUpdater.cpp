@@ -47,8 +47,8 @@ QString Text(const std::string& text) {
 }
 
 // Servers that ration their clients (429) or are overloaded (503) may say when to come back.
-bool AsksToWait(int status) {
-    return status == 429 || status == 503;
+bool AsksToWait(DownloadStatus status) {
+    return status == DownloadStatusFromHttp(429) || status == DownloadStatusFromHttp(503);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine statusLine, 
     , m_dwlUpdate(new Downloader(this)) {
     setObjectName(QStringLiteral("SubscriptionUpdater"));
     m_dwlUpdate->setObjectName(QStringLiteral("dwlUpdate"));
-    connect(m_dwlUpdate, &Downloader::downloadComplete, this, [this](int status) {
+    connect(m_dwlUpdate, &Downloader::downloadComplete, this, [this](DownloadStatus status) {
         WhenNoFeedLoads(this, [this, status] { dwlUpdate_DownloadComplete(status); });
     });
     connect(m_dwlUpdate, &Downloader::downloadProgress, this,
@@ -152,16 +152,16 @@ void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
     m_status.setProgress(progress);
 }
 
-void SubscriptionUpdater::dwlUpdate_DownloadComplete(int status) {
+void SubscriptionUpdater::dwlUpdate_DownloadComplete(DownloadStatus status) {
     m_status.hideProgress();
     std::optional<int> newItems = 0;
     std::filesystem::path cacheFile;
     // A subscription deleted during its download has no cache file left to merge into.
     if (m_tree.dicNodes().Contains(m_updateKey)) {
         cacheFile = CacheFilePath(m_dataDirectory, m_updateKey);
-        if (status == download_status::kComplete) {
+        if (status == DownloadStatus::Complete) {
             newItems = MergeIntoCache(cacheFile);
-        } else if (status == download_status::kNotModified) {
+        } else if (status == DownloadStatus::NotModified) {
             ExpireCache(cacheFile);
         } else if (AsksToWait(status) && m_dwlUpdate->answer().retryAfter) {
             m_postponements.Postpone(m_updateKey, *m_dwlUpdate->answer().retryAfter);

@@ -92,15 +92,15 @@ signals:
 
 private:
     void UpdateSelectedNode();
-    void dwlUpdate_DownloadComplete(int status);
+    void dwlUpdate_DownloadComplete(DownloadStatus status);
     void dwlUpdate_DownloadProgress(double progress);
     // The merge of a download into the cache file; the number of new items.
     // The number of new items; nothing when the cache file could not be written.
-    std::optional<int> MergeIntoCache(const std::filesystem::path& cacheFile);
+    [[nodiscard]] std::optional<int> MergeIntoCache(const std::filesystem::path& cacheFile);
     // A 304: the cache file is the feed as it is; only the expiry pass may change it.
     void ExpireCache(const std::filesystem::path& cacheFile);
     // Whether the feed on display is this cache file; its marks are saved into it then.
-    bool SaveFeedOnDisplayInto(const std::filesystem::path& cacheFile);
+    [[nodiscard]] bool SaveFeedOnDisplayInto(const std::filesystem::path& cacheFile);
     // The feed on display reloaded from the cache file just written, its list refilled with the
     // selected item kept selected `newItems` rows further down.
     void RefreshFeedOnDisplay(const std::filesystem::path& cacheFile, int newItems);

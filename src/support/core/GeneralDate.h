@@ -18,6 +18,6 @@ std::string FormatGeneralDate(const LocalDateTime& date);
 // one-digit days, months or hours ("7/9/2002 2:00:01"); these are accepted, as are surrounding
 // blanks. Anything else, and dates that do not exist (31/04/2002, 07/09/2002 24:00:00), give
 // nothing.
-std::optional<LocalDateTime> ParseGeneralDate(std::string_view text);
+[[nodiscard]] std::optional<LocalDateTime> ParseGeneralDate(std::string_view text);
 
 } // namespace tamsik

@@ -23,6 +23,6 @@ namespace tamsik {
                                           std::string* error = nullptr);
 
 // The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 } // namespace tamsik

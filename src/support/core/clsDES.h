@@ -29,10 +29,10 @@ public:
 
     // The record enciphered under `Key`, in Base64 when `OutputIn64` is true, else one character
     // per byte through the code page.
-    std::string EncryptString(std::string_view Text, std::string_view Key, bool OutputIn64);
+    [[nodiscard]] std::string EncryptString(std::string_view Text, std::string_view Key, bool OutputIn64);
     // The plaintext of a record. A wrong key or damaged text gives garbage (the whole deciphered
     // record), never an error.
-    std::string DecryptString(std::string_view Text, std::string_view Key, bool IsTextIn64);
+    [[nodiscard]] std::string DecryptString(std::string_view Text, std::string_view Key, bool IsTextIn64);
 
     // `byteArray` becomes the enciphered record. An empty `Key` keeps the key set before.
     void EncryptByte(std::vector<std::uint8_t>& byteArray, std::string_view Key);

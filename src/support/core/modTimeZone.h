@@ -18,7 +18,7 @@ namespace tamsik::modTimeZone {
 
 // The entry point for item dates. Trims blanks, tabs and line breaks, then reads the ISO form when
 // the 11th character is "T", and otherwise the forms with a month name, then the ISO form.
-std::optional<LocalDateTime> ParseFeedDate(std::string_view text);
+[[nodiscard]] std::optional<LocalDateTime> ParseFeedDate(std::string_view text);
 
 // YYYY-MM-DD, then optionally "T" (or "t", or blanks), hh:mm, :ss, a fraction of a second and a
 // zone: Z, +hh:mm, +hhmm, +hh, or a zone name as in the RFC form. Without a zone the time is UTC;

@@ -175,12 +175,12 @@ TEST(RefusedFeedMessage, IsTheErrorFollowedByTwoCrLfAndTheRefusedText) {
 // --- The end of a download ----------------------------------------------------------------------
 
 struct DownloadRow {
-    std::int32_t status;
+    DownloadStatus status;
     DownloadOutcome outcome;
 };
 
 void PrintTo(const DownloadRow& row, std::ostream* out) {
-    *out << "status " << row.status;
+    *out << "status " << DownloadStatusNumber(row.status);
 }
 
 class TheEndOfADownload : public ::testing::TestWithParam<DownloadRow> {};
@@ -196,29 +196,29 @@ OpeningMessage Unhandled(const char* number) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, TheEndOfADownload,
     ::testing::Values(
-        DownloadRow{download_status::kComplete, {DownloadAction::LoadDownloadedFile, std::nullopt}},
-        DownloadRow{download_status::kHostNotFound,
+        DownloadRow{DownloadStatus::Complete, {DownloadAction::LoadDownloadedFile, std::nullopt}},
+        DownloadRow{DownloadStatus::HostNotFound,
                     {DownloadAction::ShowMessage,
                      OpeningMessage{
                          "Erreur", "L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur",
                          MessageIcon::Warning, false}}},
-        DownloadRow{download_status::kCredentialsNeeded, {DownloadAction::AskCredentials, std::nullopt}},
-        DownloadRow{download_status::kNotFound,
+        DownloadRow{DownloadStatus::CredentialsNeeded, {DownloadAction::AskCredentials, std::nullopt}},
+        DownloadRow{DownloadStatus::NotFound,
                     {DownloadAction::ShowMessage,
                      OpeningMessage{"Erreur 404", "Le fichier n'a pas été trouvé sur le serveur",
                                     MessageIcon::Warning, false}}},
         DownloadRow{
-            download_status::kHeaderTooLarge,
+            DownloadStatus::HeaderTooLarge,
             {DownloadAction::ShowMessage,
              OpeningMessage{"Erreur", "Les en-têtes de la réponse du serveur dépassent la taille autorisée",
                             MessageIcon::Warning, false}}},
-        DownloadRow{403, {DownloadAction::ShowMessage, Unhandled("403")}},
-        DownloadRow{500, {DownloadAction::ShowMessage, Unhandled("500")}},
-        DownloadRow{201, {DownloadAction::ShowMessage, Unhandled("201")}},
-        DownloadRow{download_status::kTimedOut, {DownloadAction::ShowMessage, Unhandled("20")}},
-        DownloadRow{download_status::kConnectionFailed, {DownloadAction::ShowMessage, Unhandled("24")}},
-        DownloadRow{0, {DownloadAction::ShowMessage, Unhandled("0")}},
-        DownloadRow{-1, {DownloadAction::ShowMessage, Unhandled("-1")}}));
+        DownloadRow{DownloadStatusFromHttp(403), {DownloadAction::ShowMessage, Unhandled("403")}},
+        DownloadRow{DownloadStatusFromHttp(500), {DownloadAction::ShowMessage, Unhandled("500")}},
+        DownloadRow{DownloadStatusFromHttp(201), {DownloadAction::ShowMessage, Unhandled("201")}},
+        DownloadRow{DownloadStatus::TimedOut, {DownloadAction::ShowMessage, Unhandled("20")}},
+        DownloadRow{DownloadStatus::ConnectionFailed, {DownloadAction::ShowMessage, Unhandled("24")}},
+        DownloadRow{static_cast<DownloadStatus>(0), {DownloadAction::ShowMessage, Unhandled("0")}},
+        DownloadRow{static_cast<DownloadStatus>(-1), {DownloadAction::ShowMessage, Unhandled("-1")}}));
 
 struct LoadedRow {
     FeedLoad status;

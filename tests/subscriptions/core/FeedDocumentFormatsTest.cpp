@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "subscriptions/core/FeedFixtures.h"
@@ -75,15 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                        ExpectNoImage(f);
                        ASSERT_EQ(f.itemCount(), 1);
                        EXPECT_EQ(f.itemCategory(0), "Musique");
-                       FeedSource source;
-                       ASSERT_TRUE(f.itemSource(0, source));
-                       EXPECT_EQ(source.text, "Autre radio");
-                       EXPECT_EQ(source.url, "http://autre.example/rss");
-                       FeedEnclosure enclosure;
-                       ASSERT_TRUE(f.itemEnclosure(0, enclosure));
-                       EXPECT_EQ(enclosure.url, "http://radio.example/e1.mp3");
-                       EXPECT_EQ(enclosure.type, "audio/mpeg");
-                       EXPECT_EQ(enclosure.length, 5000000);
+                       const std::optional<FeedSource>& source = f.item(0).source;
+                       ASSERT_TRUE(source);
+                       EXPECT_EQ(source->text, "Autre radio");
+                       EXPECT_EQ(source->url, "http://autre.example/rss");
+                       const std::optional<FeedEnclosure>& enclosure = f.item(0).enclosure;
+                       ASSERT_TRUE(enclosure);
+                       EXPECT_EQ(enclosure->url, "http://radio.example/e1.mp3");
+                       EXPECT_EQ(enclosure->type, "audio/mpeg");
+                       EXPECT_EQ(enclosure->length, 5000000);
                    }},
         FormatCase{"rss20_modules.xml",
                    [](const FeedDocument& f) {
@@ -114,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(f.itemAuthor(1), "carl@blog.example (Carl)");
                        EXPECT_EQ(f.itemPubDate(1), "Sat, 07 Sep 2002 11:00:00 GMT");
                        EXPECT_EQ(f.itemCategory(1), "ignored when category exists");
-                       FeedSource source;
-                       EXPECT_FALSE(f.itemSource(1, source));
+                       EXPECT_FALSE(f.item(1).source);
                    }},
         FormatCase{"rdf10_modules.xml",
                    [](const FeedDocument& f) {
@@ -180,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(f.itemGuid(0), "urn:uuid:1");
                        EXPECT_EQ(f.itemAuthor(0), "Gael");
                        EXPECT_EQ(f.itemDescription(0), "<p>Le <em>contenu</em></p>");
-                       FeedEnclosure enclosure;
-                       ASSERT_TRUE(f.itemEnclosure(0, enclosure));
-                       EXPECT_EQ(enclosure.url, "http://a10.example/blog/media/1.ogg");
-                       EXPECT_EQ(enclosure.type, "audio/ogg");
-                       EXPECT_EQ(enclosure.length, 1536);
-                       FeedSource source;
-                       ASSERT_TRUE(f.itemSource(0, source));
-                       EXPECT_EQ(source.text, "Origine");
-                       EXPECT_EQ(source.url, "http://origin.example/");
+                       const std::optional<FeedEnclosure>& enclosure = f.item(0).enclosure;
+                       ASSERT_TRUE(enclosure);
+                       EXPECT_EQ(enclosure->url, "http://a10.example/blog/media/1.ogg");
+                       EXPECT_EQ(enclosure->type, "audio/ogg");
+                       EXPECT_EQ(enclosure->length, 1536);
+                       const std::optional<FeedSource>& source = f.item(0).source;
+                       ASSERT_TRUE(source);
+                       EXPECT_EQ(source->text, "Origine");
+                       EXPECT_EQ(source->url, "http://origin.example/");
                        EXPECT_EQ(f.itemTitle(1), "");
                        EXPECT_EQ(f.itemPubDate(1), "2024-05-03T10:00:00Z") << "updated when not published";
                        EXPECT_EQ(f.itemAuthor(1), "Hana");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,8 @@ std::string Read(const FeedDocument& feed, const Reading& reading) {
     case Field::kDescription:
         return feed.itemDescription(reading.item);
     case Field::kEnclosureUrl: {
-        FeedEnclosure enclosure;
-        return feed.itemEnclosure(reading.item, enclosure) ? enclosure.url : "(no enclosure)";
+        const std::optional<FeedEnclosure>& enclosure = feed.item(reading.item).enclosure;
+        return enclosure ? enclosure->url : "(no enclosure)";
     }
     }
     return {};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 
@@ -40,8 +43,8 @@ void PrintTo(const TextCase& row, std::ostream* out) {
 }
 
 std::string EnclosureUrl(const FeedDocument& feed) {
-    FeedEnclosure enclosure;
-    return feed.itemEnclosure(0, enclosure) ? enclosure.url : std::string();
+    const std::optional<FeedEnclosure>& enclosure = feed.item(0).enclosure;
+    return enclosure ? enclosure->url : std::string();
 }
 
 class FeedText : public ::testing::TestWithParam<TextCase> {};

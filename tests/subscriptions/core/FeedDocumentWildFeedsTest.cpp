@@ -99,10 +99,8 @@ std::string ItemLinkAndComments(const FeedDocument& feed) {
     return feed.itemLink(0) + " | " + feed.itemComments(0);
 }
 std::string ItemEnclosureAndSource(const FeedDocument& feed) {
-    FeedEnclosure enclosure;
-    FeedSource source;
-    return (feed.itemEnclosure(0, enclosure) ? enclosure.url : "-") + " | " +
-           (feed.itemSource(0, source) ? source.url : "-");
+    const ParsedItem& item = feed.item(0);
+    return (item.enclosure ? item.enclosure->url : "-") + " | " + (item.source ? item.source->url : "-");
 }
 std::string ChannelLinkAndImage(const FeedDocument& feed) {
     FeedImage image;

@@ -23,11 +23,12 @@
 
 using tamsik::Downloader;
 using tamsik::DownloadLimits;
+using tamsik::DownloadStatus;
+using tamsik::DownloadStatusFromHttp;
 using tamsik::DownloadValidators;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::ReadFile;
 using namespace std::chrono_literals;
-namespace status = tamsik::download_status;
 
 namespace {
 
@@ -127,7 +128,7 @@ void AnswerProtected(const httplib::Request& request, httplib::Response& respons
 // One case of an answer and what the download ends with.
 struct AnswerCase {
     QString url{};
-    int status = 0;
+    DownloadStatus status{};
     QByteArray body{};
     QString userName{};
     QString password{};
@@ -150,7 +151,7 @@ Q_DECLARE_METATYPE(ConditionalRequestCase)
 struct ValidatedAnswerCase {
     QString url{};
     DownloadValidators given{};
-    int status = 0;
+    DownloadStatus status{};
     DownloadValidators read{};
     DownloadLimits limits = kTestLimits;
 };
@@ -308,58 +309,65 @@ private slots:
         const QString user = QString::fromStdString(kUser);
         const QString password = QString::fromStdString(kPassword);
 
-        QTest::newRow("a plain answer") << AnswerCase{.url = url("/feed.xml"), .status = 200, .body = feed};
+        QTest::newRow("a plain answer")
+            << AnswerCase{.url = url("/feed.xml"), .status = DownloadStatus::Complete, .body = feed};
         QTest::newRow("a gzip answer is written decoded")
-            << AnswerCase{.url = url("/gzip.xml"), .status = 200, .body = feed};
+            << AnswerCase{.url = url("/gzip.xml"), .status = DownloadStatus::Complete, .body = feed};
         QTest::newRow("ten redirects are followed")
-            << AnswerCase{.url = url("/hop/10"), .status = 200, .body = feed};
-        QTest::newRow("right credentials open a protected file") << AnswerCase{
-            .url = url("/protected"), .status = 200, .body = feed, .userName = user, .password = password};
-        QTest::newRow("a missing file") << AnswerCase{.url = url("/missing.xml"), .status = 404};
+            << AnswerCase{.url = url("/hop/10"), .status = DownloadStatus::Complete, .body = feed};
+        QTest::newRow("right credentials open a protected file")
+            << AnswerCase{.url = url("/protected"),
+                          .status = DownloadStatus::Complete,
+                          .body = feed,
+                          .userName = user,
+                          .password = password};
+        QTest::newRow("a missing file")
+            << AnswerCase{.url = url("/missing.xml"), .status = DownloadStatus::NotFound};
         QTest::newRow("a server error keeps its own status")
-            << AnswerCase{.url = url("/error"), .status = 500};
+            << AnswerCase{.url = url("/error"), .status = DownloadStatusFromHttp(500)};
         QTest::newRow("a protected file without credentials")
-            << AnswerCase{.url = url("/protected"), .status = status::kCredentialsNeeded};
+            << AnswerCase{.url = url("/protected"), .status = DownloadStatus::CredentialsNeeded};
         QTest::newRow("a protected file with wrong credentials")
             << AnswerCase{.url = url("/protected"),
-                          .status = status::kCredentialsNeeded,
+                          .status = DownloadStatus::CredentialsNeeded,
                           .userName = user,
                           .password = QStringLiteral("faux")};
         QTest::newRow("eleven redirects are too many")
-            << AnswerCase{.url = url("/hop/11"), .status = status::kTooManyRedirects};
+            << AnswerCase{.url = url("/hop/11"), .status = DownloadStatus::TooManyRedirects};
         QTest::newRow("a redirect loop")
-            << AnswerCase{.url = url("/loop"), .status = status::kTooManyRedirects};
+            << AnswerCase{.url = url("/loop"), .status = DownloadStatus::TooManyRedirects};
         QTest::newRow("a redirect to a local file is refused")
-            << AnswerCase{.url = url("/to-file"), .status = status::kRedirectRefused};
-        QTest::newRow("an unknown host") << AnswerCase{
-            .url = QStringLiteral("http://tamsik-test.invalid/feed.xml"), .status = status::kHostNotFound};
+            << AnswerCase{.url = url("/to-file"), .status = DownloadStatus::RedirectRefused};
+        QTest::newRow("an unknown host")
+            << AnswerCase{.url = QStringLiteral("http://tamsik-test.invalid/feed.xml"),
+                          .status = DownloadStatus::HostNotFound};
         QTest::newRow("a port nobody listens on")
             << AnswerCase{.url = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(m_closedPort),
-                          .status = status::kConnectionFailed};
+                          .status = DownloadStatus::ConnectionFailed};
         QTest::newRow("an answer cut short")
-            << AnswerCase{.url = url("/truncated"), .status = status::kConnectionFailed};
+            << AnswerCase{.url = url("/truncated"), .status = DownloadStatus::ConnectionFailed};
         QTest::newRow("a slow but steady server")
             << AnswerCase{.url = url("/trickle"),
-                          .status = 200,
+                          .status = DownloadStatus::Complete,
                           .body = QByteArray(kTrickleBytes, 'x'),
                           .limits = {.stall = 200ms, .deadline = 5000ms, .maxBytes = kTestLimits.maxBytes}};
         QTest::newRow("a server that never answers")
             << AnswerCase{.url = url("/stall"),
-                          .status = status::kTimedOut,
+                          .status = DownloadStatus::TimedOut,
                           .limits = {.stall = 200ms, .deadline = 5000ms, .maxBytes = kTestLimits.maxBytes}};
         QTest::newRow("a server too slow for the deadline")
             << AnswerCase{.url = url("/trickle"),
-                          .status = status::kTimedOut,
+                          .status = DownloadStatus::TimedOut,
                           .limits = {.stall = 1000ms, .deadline = 300ms, .maxBytes = kTestLimits.maxBytes}};
         QTest::newRow("an announced length over the limit")
-            << AnswerCase{.url = url("/declared-huge"), .status = status::kTooLarge};
+            << AnswerCase{.url = url("/declared-huge"), .status = DownloadStatus::TooLarge};
         QTest::newRow("a small gzip body that decodes past the limit")
-            << AnswerCase{.url = url("/bomb.xml"), .status = status::kTooLarge};
+            << AnswerCase{.url = url("/bomb.xml"), .status = DownloadStatus::TooLarge};
         QTest::newRow("an address that is not http") << AnswerCase{
-            .url = QStringLiteral("ftp://127.0.0.1/feed.xml"), .status = status::kUnsupportedAddress};
+            .url = QStringLiteral("ftp://127.0.0.1/feed.xml"), .status = DownloadStatus::UnsupportedAddress};
         QTest::newRow("a target in a missing directory")
             << AnswerCase{.url = url("/feed.xml"),
-                          .status = status::kTargetNotWritable,
+                          .status = DownloadStatus::TargetNotWritable,
                           .target = QStringLiteral("absent/feed.xml")};
     }
 
@@ -374,10 +382,10 @@ private slots:
         QCOMPARE(completed.count(), 0);
         QVERIFY(completed.wait(kCompletionWait));
         QCOMPARE(completed.count(), 1);
-        QCOMPARE(completed.first().first().toInt(), answer.status);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), answer.status);
         QVERIFY(!downloader.isBusy());
 
-        QCOMPARE(ReadFile(target()), answer.status == 200 ? answer.body : kOldTarget);
+        QCOMPARE(ReadFile(target()), answer.status == DownloadStatus::Complete ? answer.body : kOldTarget);
         QCOMPARE(entries(), QStringList{"feed.xml"});
         for (const auto& request : m_server->requests()) {
             QCOMPARE(request.header("User-Agent"), std::string("Tamsik/3.1"));
@@ -393,7 +401,7 @@ private slots:
 
         downloader.download(m_server->url("/elsewhere"), 0, target(), user, password);
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), status::kCredentialsNeeded);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::CredentialsNeeded);
         const auto asked = m_otherHost->requestsTo("/protected");
         QVERIFY(!asked.empty());
         for (const auto& request : asked) {
@@ -403,7 +411,7 @@ private slots:
 
         downloader.download(m_otherHost->url("/protected"), 0, target(), user, password);
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), 200);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::Complete);
     }
 
     void credentialsOfAnEarlierDownloadAreNotSentAgain() {
@@ -413,7 +421,7 @@ private slots:
         downloader.download(m_server->url("/protected"), 0, target(), QString::fromStdString(kUser),
                             QString::fromStdString(kPassword));
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), 200);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::Complete);
         const auto first = m_server->requestsTo("/protected");
         QCOMPARE(first.size(), 2u);
         QVERIFY(!first[0].hasHeader("Authorization"));
@@ -422,29 +430,29 @@ private slots:
         m_server->clearRequests();
         downloader.download(m_server->url("/protected"), 0, target(), QString(), QString());
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), status::kCredentialsNeeded);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::CredentialsNeeded);
         for (const auto& request : m_server->requestsTo("/protected")) {
             QVERIFY(!request.hasHeader("Authorization"));
         }
     }
 
-    // How a login asked for after status 4 retries: from within the completion handler.
+    // How a login asked for after CredentialsNeeded retries: from within the completion handler.
     void aDownloadStartedFromTheCompletionHandlerRuns() {
         Downloader downloader;
         downloader.setLimits(kTestLimits);
         QSignalSpy completed(&downloader, &Downloader::downloadComplete);
-        connect(&downloader, &Downloader::downloadComplete, this, [this, &downloader](int result) {
-            if (result == status::kCredentialsNeeded) {
+        connect(&downloader, &Downloader::downloadComplete, this, [this, &downloader](DownloadStatus result) {
+            if (result == DownloadStatus::CredentialsNeeded) {
                 downloader.download(m_server->url("/protected"), 0, target(), QString::fromStdString(kUser),
                                     QString::fromStdString(kPassword));
             }
         });
         downloader.download(m_server->url("/protected"), 0, target(), QString(), QString());
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), status::kCredentialsNeeded);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::CredentialsNeeded);
         QVERIFY(downloader.isBusy());
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), 200);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::Complete);
         QCOMPARE(ReadFile(target()), QByteArray::fromStdString(kFeed));
     }
 
@@ -455,7 +463,7 @@ private slots:
         QSignalSpy progress(&downloader, &Downloader::downloadProgress);
         downloader.download(m_server->url("/large"), 0, target(), QString(), QString());
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::Complete);
         QCOMPARE(ReadFile(target()), QByteArray::fromStdString(LargeBody()));
 
         QVERIFY2(progress.count() >= 2, qPrintable(QString::number(progress.count())));
@@ -527,7 +535,7 @@ private slots:
         m_server->releaseHeld();
         QTest::qWait(200);
         QCOMPARE(completed.count(), 1);
-        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::Complete);
         QCOMPARE(ReadFile(target()), QByteArray::fromStdString(kFeed));
         QVERIFY(!QFile::exists(abandoned));
         QCOMPARE(entries(), QStringList{"feed.xml"});
@@ -565,7 +573,7 @@ private slots:
             downloader.download(m_server->url("/feed.xml"), 0, target(), QString(), QString(), request.given);
         }
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::Complete);
 
         const auto received = m_server->requests();
         QCOMPARE(received.size(), 1u);
@@ -593,35 +601,44 @@ private slots:
         const DownloadValidators current = Validators(kEntityTag, kLastModified);
         const QString conditional = m_server->url("/conditional");
 
-        QTest::newRow("a current ETag: 304") << ValidatedAnswerCase{
-            .url = conditional, .given = Validators(kEntityTag, ""), .status = 304, .read = current};
-        QTest::newRow("a current date: 304") << ValidatedAnswerCase{
-            .url = conditional, .given = Validators("", kLastModified), .status = 304, .read = current};
+        QTest::newRow("a current ETag: 304") << ValidatedAnswerCase{.url = conditional,
+                                                                    .given = Validators(kEntityTag, ""),
+                                                                    .status = DownloadStatus::NotModified,
+                                                                    .read = current};
+        QTest::newRow("a current date: 304") << ValidatedAnswerCase{.url = conditional,
+                                                                    .given = Validators("", kLastModified),
+                                                                    .status = DownloadStatus::NotModified,
+                                                                    .read = current};
         QTest::newRow("a stale ETag beside a current date brings the file")
             << ValidatedAnswerCase{.url = conditional,
                                    .given = Validators(kStaleEntityTag, kLastModified),
-                                   .status = 200,
+                                   .status = DownloadStatus::Complete,
                                    .read = current};
-        QTest::newRow("an earlier date brings the file") << ValidatedAnswerCase{
-            .url = conditional, .given = Validators("", kEarlierModified), .status = 200, .read = current};
-        QTest::newRow("a file with both") << ValidatedAnswerCase{
-            .url = asked({{"etag", etag}, {"modified", modified}}), .status = 200, .read = current};
+        QTest::newRow("an earlier date brings the file")
+            << ValidatedAnswerCase{.url = conditional,
+                                   .given = Validators("", kEarlierModified),
+                                   .status = DownloadStatus::Complete,
+                                   .read = current};
+        QTest::newRow("a file with both")
+            << ValidatedAnswerCase{.url = asked({{"etag", etag}, {"modified", modified}}),
+                                   .status = DownloadStatus::Complete,
+                                   .read = current};
         QTest::newRow("a file with neither")
-            << ValidatedAnswerCase{.url = m_server->url("/feed.xml"), .status = 200};
+            << ValidatedAnswerCase{.url = m_server->url("/feed.xml"), .status = DownloadStatus::Complete};
         QTest::newRow("a file with a weak ETag alone")
             << ValidatedAnswerCase{.url = asked({{"etag", QStringLiteral("W/\"v2\"")}}),
-                                   .status = 200,
+                                   .status = DownloadStatus::Complete,
                                    .read = {QStringLiteral("W/\"v2\""), QString()}};
         QTest::newRow("a missing file")
             << ValidatedAnswerCase{.url = asked({{"status", QStringLiteral("404")}, {"etag", etag}}),
                                    .given = current,
-                                   .status = 404};
+                                   .status = DownloadStatus::NotFound};
         QTest::newRow("a server error") << ValidatedAnswerCase{
             .url = asked({{"status", QStringLiteral("500")}, {"etag", etag}, {"modified", modified}}),
-            .status = 500};
+            .status = DownloadStatusFromHttp(500)};
         QTest::newRow("a file over the size limit") << ValidatedAnswerCase{
             .url = asked({{"etag", etag}, {"modified", modified}}),
-            .status = status::kTooLarge,
+            .status = DownloadStatus::TooLarge,
             .limits = {.stall = kTestLimits.stall, .deadline = kTestLimits.deadline, .maxBytes = 10}};
     }
 
@@ -632,9 +649,10 @@ private slots:
         QSignalSpy completed(&downloader, &Downloader::downloadComplete);
         downloader.download(answer.url, 0, target(), QString(), QString(), answer.given);
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.first().first().toInt(), answer.status);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), answer.status);
 
-        QCOMPARE(ReadFile(target()), answer.status == 200 ? QByteArray::fromStdString(kFeed) : kOldTarget);
+        QCOMPARE(ReadFile(target()),
+                 answer.status == DownloadStatus::Complete ? QByteArray::fromStdString(kFeed) : kOldTarget);
         QCOMPARE(entries(), QStringList{"feed.xml"});
         QCOMPARE(m_server->requests().size(), 1u);
         QCOMPARE(downloader.answer().validators.entityTag, answer.read.entityTag);
@@ -649,13 +667,13 @@ private slots:
         downloader.download(m_server->url("/conditional"), 0, target(), QString(), QString(),
                             Validators(kEntityTag, kLastModified));
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), 304);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::NotModified);
         QCOMPARE(downloader.answer().validators.entityTag, QString::fromStdString(kEntityTag));
 
         m_server->clearRequests();
         downloader.download(m_server->url("/feed.xml"), 0, target(), QString(), QString());
         QVERIFY(completed.wait(kCompletionWait));
-        QCOMPARE(completed.takeFirst().first().toInt(), 200);
+        QCOMPARE(completed.takeFirst().first().value<DownloadStatus>(), DownloadStatus::Complete);
         const auto received = m_server->requests();
         QCOMPARE(received.size(), 1u);
         QVERIFY(!received[0].hasHeader("If-None-Match"));
@@ -699,7 +717,7 @@ private slots:
         downloader.download(url.toString(QUrl::FullyEncoded), 0, target(), QString(), QString());
         QVERIFY(completed.wait(kCompletionWait));
         const std::chrono::sys_seconds after = Now();
-        QCOMPARE(completed.first().first().toInt(), answer.status);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatusFromHttp(answer.status));
 
         const std::optional<std::chrono::sys_seconds> until = downloader.answer().retryAfter;
         QCOMPARE(until.has_value(), answer.delay.has_value() || answer.at.has_value());

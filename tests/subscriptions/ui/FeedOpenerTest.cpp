@@ -289,7 +289,7 @@ private slots:
         QTest::newRow("https address to a server without TLS")
             << QStringLiteral("https") + m_server->url("/feed.xml").mid(4) << QStringLiteral("Tamsik")
             << QStringLiteral("Cas non géré actuellement : %1")
-                   .arg(tamsik::download_status::kConnectionFailed)
+                   .arg(tamsik::DownloadStatusNumber(tamsik::DownloadStatus::ConnectionFailed))
             << QMessageBox::NoIcon;
         QTest::newRow("unsupported version")
             << m_server->url("/version-3.xml") << QStringLiteral("Avertissement")

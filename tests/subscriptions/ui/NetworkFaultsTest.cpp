@@ -52,7 +52,8 @@ using tamsik::test::SeenMessageBox;
 using tamsik::test::UpdateData;
 using tamsik::test::UpdateWindow;
 using namespace std::chrono_literals;
-namespace status = tamsik::download_status;
+using tamsik::DownloadStatus;
+using tamsik::DownloadStatusNumber;
 
 namespace {
 
@@ -221,7 +222,7 @@ std::size_t DistinctRequests(const std::vector<RecordedRequest>& requests) {
 // the downloader, given credentials, and the updater, without any, may ask at most so many times.
 struct FaultCase {
     QString url{};
-    int status = 0;
+    DownloadStatus status{};
     // What the target holds afterwards: the old file unless a body came whole.
     QByteArray written = kOldTarget;
     std::function<std::size_t()> served{};
@@ -233,7 +234,7 @@ struct FaultCase {
 // with `status`, or cancelled once the body has begun to come.
 struct ClosingCase {
     FaultServer* server = nullptr;
-    int status = 0;
+    DownloadStatus status{};
     bool cancel = false;
 };
 
@@ -313,7 +314,7 @@ private slots:
         QSignalSpy completed(&downloader, &Downloader::downloadComplete);
         downloader.download(m_tlsFeed->url(QStringLiteral("/feed.xml")), 0, target, QString(), QString());
         QVERIFY(completed.wait(kReportBound));
-        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::Complete);
         QCOMPARE(ReadFile(target), QByteArray::fromStdString(kFeed));
     }
 
@@ -343,10 +344,12 @@ private slots:
         const qint64 rise = memory.bytes();
         const qint64 written = largest.bytes();
         qInfo("%s: status %d after %lld ms, largest file %lld bytes, memory rise %lld bytes",
-              QTest::currentDataTag(), completed.first().first().toInt(), elapsed, written, rise);
+              QTest::currentDataTag(),
+              DownloadStatusNumber(completed.first().first().value<DownloadStatus>()), elapsed, written,
+              rise);
 
         QCOMPARE(completed.count(), 1);
-        QCOMPARE(completed.first().first().toInt(), fault.status);
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), fault.status);
         QCOMPARE(ReadFile(target), fault.written);
         QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"feed.xml"});
         QVERIFY2(written <= kSizeLimit, qPrintable(QString::number(written)));
@@ -388,13 +391,13 @@ private slots:
     void eachEndClosesTheConnectionAtOnce_data() {
         QTest::addColumn<ClosingCase>("closing");
         QTest::newRow("a head line that never ends")
-            << ClosingCase{.server = m_endlessLine.get(), .status = status::kHeaderTooLarge};
+            << ClosingCase{.server = m_endlessLine.get(), .status = DownloadStatus::HeaderTooLarge};
         QTest::newRow("head lines that never stop")
-            << ClosingCase{.server = m_endlessLines.get(), .status = status::kHeaderTooLarge};
+            << ClosingCase{.server = m_endlessLines.get(), .status = DownloadStatus::HeaderTooLarge};
         QTest::newRow("a body that stops coming, at the time-out")
-            << ClosingCase{.server = m_stallMidBody.get(), .status = status::kTimedOut};
+            << ClosingCase{.server = m_stallMidBody.get(), .status = DownloadStatus::TimedOut};
         QTest::newRow("an endless body, at the size limit")
-            << ClosingCase{.server = m_endlessBody.get(), .status = status::kTooLarge};
+            << ClosingCase{.server = m_endlessBody.get(), .status = DownloadStatus::TooLarge};
         QTest::newRow("a cancel in the middle of the body")
             << ClosingCase{.server = m_stallMidBody.get(), .cancel = true};
     }
@@ -419,7 +422,7 @@ private slots:
             downloader.cancel();
         } else {
             QVERIFY(completed.wait(kReportBound));
-            QCOMPARE(completed.first().first().toInt(), closing.status);
+            QCOMPARE(completed.first().first().value<DownloadStatus>(), closing.status);
         }
         QElapsedTimer clock;
         clock.start();
@@ -436,7 +439,8 @@ private slots:
         QTest::newRow("a server that accepts and never answers")
             << OpeningCase{.url = m_silent->url(QStringLiteral("/feed.xml")),
                            .boxes = {{QStringLiteral("Tamsik"),
-                                      QStringLiteral("Cas non géré actuellement : %1").arg(status::kTimedOut),
+                                      QStringLiteral("Cas non géré actuellement : %1")
+                                          .arg(DownloadStatusNumber(DownloadStatus::TimedOut)),
                                       QMessageBox::NoIcon}}};
         QTest::newRow("a head that never ends")
             << OpeningCase{.url = m_endlessLine->url(QStringLiteral("/feed.xml")),
@@ -570,42 +574,44 @@ private:
             return server->url(QStringLiteral("/feed.xml"));
         };
         QTest::newRow("a server that accepts and never answers")
-            << FaultCase{.url = url(m_silent), .status = status::kTimedOut};
+            << FaultCase{.url = url(m_silent), .status = DownloadStatus::TimedOut};
         QTest::newRow("a server that drips a byte a second")
-            << FaultCase{.url = url(m_drip), .status = status::kTimedOut};
+            << FaultCase{.url = url(m_drip), .status = DownloadStatus::TimedOut};
         QTest::newRow("a connection reset in the middle of the body")
-            << FaultCase{.url = url(m_reset), .status = status::kConnectionFailed};
+            << FaultCase{.url = url(m_reset), .status = DownloadStatus::ConnectionFailed};
         QTest::newRow("a body shorter than its Content-Length")
-            << FaultCase{.url = url(m_short), .status = status::kConnectionFailed};
+            << FaultCase{.url = url(m_short), .status = DownloadStatus::ConnectionFailed};
         QTest::newRow("a head line that never ends")
-            << FaultCase{.url = url(m_endlessLine), .status = status::kHeaderTooLarge};
+            << FaultCase{.url = url(m_endlessLine), .status = DownloadStatus::HeaderTooLarge};
         QTest::newRow("head lines that never stop")
-            << FaultCase{.url = url(m_endlessLines), .status = status::kHeaderTooLarge};
+            << FaultCase{.url = url(m_endlessLines), .status = DownloadStatus::HeaderTooLarge};
         QTest::newRow("an endless chunked body")
-            << FaultCase{.url = m_http->url("/endless"), .status = status::kTooLarge};
+            << FaultCase{.url = m_http->url("/endless"), .status = DownloadStatus::TooLarge};
         QTest::newRow("a small gzip body that inflates to gigabytes")
-            << FaultCase{.url = m_http->url("/bomb.xml"), .status = status::kTooLarge};
+            << FaultCase{.url = m_http->url("/bomb.xml"), .status = DownloadStatus::TooLarge};
         QTest::newRow("a redirect loop") << FaultCase{.url = m_http->url("/loop"),
-                                                      .status = status::kTooManyRedirects,
+                                                      .status = DownloadStatus::TooManyRedirects,
                                                       .served = servedAt("/loop"),
                                                       .downloaderRequests = 11,
                                                       .updaterRequests = 11};
         // The http server is never asked: the redirect is refused before it is followed.
-        QTest::newRow("a redirect from https to http") << FaultCase{
-            .url = url(m_tlsToHttp), .status = status::kRedirectRefused, .served = servedAt("/feed.xml")};
+        QTest::newRow("a redirect from https to http") << FaultCase{.url = url(m_tlsToHttp),
+                                                                    .status = DownloadStatus::RedirectRefused,
+                                                                    .served = servedAt("/feed.xml")};
         QTest::newRow("a redirect to file:")
-            << FaultCase{.url = m_http->url("/to-file"), .status = status::kRedirectRefused};
+            << FaultCase{.url = m_http->url("/to-file"), .status = DownloadStatus::RedirectRefused};
         QTest::newRow("a redirect to ftp:")
-            << FaultCase{.url = m_http->url("/to-ftp"), .status = status::kRedirectRefused};
+            << FaultCase{.url = m_http->url("/to-ftp"), .status = DownloadStatus::RedirectRefused};
         // The downloader's credentials are sent once; the updater's subscription has none.
-        QTest::newRow("a 401 whatever the credentials") << FaultCase{.url = m_http->url("/always-401"),
-                                                                     .status = status::kCredentialsNeeded,
-                                                                     .served = servedAt("/always-401"),
-                                                                     .downloaderRequests = 2,
-                                                                     .updaterRequests = 1};
+        QTest::newRow("a 401 whatever the credentials")
+            << FaultCase{.url = m_http->url("/always-401"),
+                         .status = DownloadStatus::CredentialsNeeded,
+                         .served = servedAt("/always-401"),
+                         .downloaderRequests = 2,
+                         .updaterRequests = 1};
         QTest::newRow("a login page instead of the feed")
             << FaultCase{.url = m_http->url("/login.html"),
-                         .status = 200,
+                         .status = DownloadStatus::Complete,
                          .written = QByteArray::fromStdString(kLoginPage),
                          .served = servedAt("/login.html"),
                          .downloaderRequests = 1,

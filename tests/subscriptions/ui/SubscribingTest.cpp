@@ -216,7 +216,7 @@ private slots:
         download.download(address, 0, target, QString::fromStdString(kUser),
                           QString::fromStdString(password));
         QVERIFY(completed.wait(kDownloadWait));
-        QCOMPARE(completed.first().first().toInt(), 200);
+        QCOMPARE(completed.first().first().value<tamsik::DownloadStatus>(), tamsik::DownloadStatus::Complete);
         QCOMPARE(ReadFile(target), ReadFile(Fixture("rss20_without_ttl.xml")));
     }
 

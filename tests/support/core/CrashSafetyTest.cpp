@@ -63,6 +63,7 @@ public:
     ~SaveLoop() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);
+            // Only reaps the child: how a killed probe ended says nothing.
             static_cast<void>(Wait());
         }
         if (m_output >= 0) {

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (!saved->loads(file)) {
         return kNotLoaded;
     }
+    // A byte that does not arrive makes the test see a probe that never started, which it reports.
     static_cast<void>(::write(STDOUT_FILENO, "s", 1));
     for (;;) {
         if (!saved->switchContent(file)) {

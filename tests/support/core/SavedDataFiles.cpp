@@ -71,6 +71,7 @@ bool FeedsXmlLoads(const std::filesystem::path& file) {
 // A missing params.xml is created from the built-in document, which is the first content.
 void CreateParamsXml(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
+    // Loading is what creates the file; the settings read are not needed.
     static_cast<void>(LoadParams(file, ""));
 }
 

@@ -183,8 +183,9 @@ TEST(clsDES, AnEmptyKeyKeepsTheKeySetBefore) {
     reader.DecryptByte(bytes, kPasswordKey);
     EXPECT_EQ(ToText(bytes), "un");
 
-    // The key given to the last call stays in force, deciphering included.
-    des.DecryptString("", "autre clé", true);
+    // The key given to the last call stays in force, deciphering included: this call is made for
+    // the key it leaves, not for its text.
+    static_cast<void>(des.DecryptString("", "autre clé", true));
     const std::string two = des.EncryptString("deux", "", true);
     EXPECT_EQ(reader.DecryptString(two, "autre clé", true), "deux");
     EXPECT_EQ(des.DecryptString(two, "", true), "deux");
