@@ -1,5 +1,3 @@
-#include <benchmark/benchmark.h>
-
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -8,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <benchmark/benchmark.h>
 
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"

@@ -1,12 +1,11 @@
-#include <benchmark/benchmark.h>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <malloc.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/WholeFile.h"

@@ -1,10 +1,10 @@
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedMerge.h"

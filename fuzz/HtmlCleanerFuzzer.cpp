@@ -2,8 +2,6 @@
 // input is the feed's base address up to the first line feed, then the description. Whatever
 // comes in, the cleaned markup read again by an HTML parser, as the browser will read it, holds no
 // script element, no event-handler attribute and no javascript: address in any attribute.
-#include <libxml/HTMLparser.h>
-
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <libxml/HTMLparser.h>
 
 #include "reading/core/HtmlCleaner.h"
 #include "support/core/Xml.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 // Most loaders under test read files, not bytes, and the feed document saves to one: each such
 // file is in this process's own directory under the temporary directory (point TMPDIR at a

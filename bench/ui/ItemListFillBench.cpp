@@ -1,16 +1,14 @@
-#include <QApplication>
-#include <QHeaderView>
-#include <QTreeWidget>
-
-#include <cstdlib>
-
-#include <benchmark/benchmark.h>
-
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
 
 #include "LargeItemFeed.h"
 #include "app/core/Settings.h"

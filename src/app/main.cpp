@@ -1,8 +1,8 @@
-#include <QApplication>
-#include <QDir>
-
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QDir>
 
 #include "app/core/CommandLineText.h"
 #include "app/ui/Application.h"

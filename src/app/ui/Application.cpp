@@ -1,14 +1,14 @@
 #include "app/ui/Application.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
-
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
 
 #include "app/core/ParamsFile.h"
 #include "app/ui/CommandBars.h"

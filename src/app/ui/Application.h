@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-
 #include <filesystem>
 #include <memory>
+
+#include <QObject>
+#include <QString>
 
 #include "app/core/Settings.h"
 #include "app/ui/MainWindowPanes.h"

@@ -1,5 +1,10 @@
 #include "app/ui/CommandBars.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
@@ -9,11 +14,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <array>
-#include <cstddef>
-#include <optional>
-#include <span>
 
 #include "app/core/Settings.h"
 #include "app/ui/frmPrinc.h"

@@ -1,12 +1,12 @@
 #include "app/ui/PaneArea.h"
 
-#include <QTreeWidget>
-#include <QVBoxLayout>
-#include <QWebEngineView>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineView>
 
 #include "app/core/Settings.h"
 #include "app/ui/SplitterBar.h"

@@ -1,5 +1,10 @@
 #include "app/ui/SingleInstance.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,11 +14,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif

@@ -1,10 +1,10 @@
 #include "app/ui/WindowPlacement.h"
 
-#include <QWidget>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include <QWidget>
 
 #include "app/core/Settings.h"
 

@@ -1,5 +1,8 @@
 #include "app/ui/frmPrinc.h"
 
+#include <algorithm>
+#include <map>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,9 +15,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWebEngineView>
-
-#include <algorithm>
-#include <map>
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
-
 #include <map>
 #include <string>
+
+#include <QMainWindow>
+#include <QString>
 
 #include "app/core/RebarLayout.h"
 #include "subscriptions/ui/FavoritesTree.h"

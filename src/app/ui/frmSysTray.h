@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 class QAction;
 class QMenu;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
-
-#include <chrono>
-#include <cstdint>
 
 #include "app/core/PopUpSlide.h"
 

@@ -1,11 +1,11 @@
 #include "exchange/core/OpmlReader.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <climits>
 #include <system_error>
 #include <utility>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "subscriptions/core/AddressRules.h"
 #include "support/core/TextScanner.h"

@@ -1,12 +1,12 @@
 #include "exchange/ui/SearchCommands.h"
 
-#include <QLineEdit>
-#include <QUrl>
-#include <QWebEngineView>
-
 #include <array>
 #include <optional>
 #include <utility>
+
+#include <QLineEdit>
+#include <QUrl>
+#include <QWebEngineView>
 
 #include "exchange/core/SearchAddresses.h"
 #include "exchange/ui/frmRechercher.h"

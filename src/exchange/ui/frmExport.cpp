@@ -1,5 +1,9 @@
 #include "exchange/ui/frmExport.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,10 +16,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <optional>
-#include <string>
-#include <utility>
 
 #include "exchange/core/OpmlWriter.h"
 #include "support/core/UserName.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
-
 #include <filesystem>
+
+#include <QDialog>
 
 class QCheckBox;
 class QFileDialog;

@@ -1,5 +1,12 @@
 #include "exchange/ui/frmRechercher.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,13 +23,6 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <span>
-#include <string>
-#include <utility>
 
 #include "support/ui/DialogPlacement.h"
 #include "support/ui/UpDownButtons.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
 #include <array>
 #include <cstddef>
 #include <optional>
+
+#include <QDialog>
 
 #include "exchange/core/SearchAddresses.h"
 #include "support/core/InstallationSettings.h"

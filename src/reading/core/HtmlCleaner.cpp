@@ -1,10 +1,10 @@
 #include "reading/core/HtmlCleaner.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/uri.h>
-
 #include <array>
 #include <optional>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/uri.h>
 
 #include "support/core/HtmlFragment.h"
 #include "support/core/Xml.h"

@@ -1,13 +1,13 @@
 #include "reading/core/SmtpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include <curl/curl.h>
 
 namespace tamsik {
 namespace {

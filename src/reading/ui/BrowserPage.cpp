@@ -1,9 +1,9 @@
 #include "reading/ui/BrowserPage.h"
 
+#include <array>
+
 #include <QDesktopServices>
 #include <QWebEngineSettings>
-
-#include <array>
 
 namespace tamsik {
 namespace {

@@ -1,5 +1,8 @@
 #include "reading/ui/BrowserPane.h"
 
+#include <array>
+#include <utility>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -7,9 +10,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
-
-#include <array>
-#include <utility>
 
 #include "reading/core/HtmlCleaner.h"
 #include "reading/core/PageWriter.h"

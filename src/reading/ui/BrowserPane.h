@@ -1,12 +1,12 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWebEnginePage>
-
-#include <filesystem>
-#include <string>
 
 #include "reading/ui/ItemList.h"
 #include "subscriptions/ui/HomePageDisplay.h"

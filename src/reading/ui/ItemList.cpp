@@ -1,5 +1,10 @@
 #include "reading/ui/ItemList.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,11 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <algorithm>
-#include <array>
-#include <utility>
-#include <vector>
 
 #include "reading/core/ItemListSettings.h"
 #include "subscriptions/core/FeedDocument.h"

@@ -1,5 +1,8 @@
 #include "reading/ui/frmSendMail.h"
 
+#include <chrono>
+#include <string>
+
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,9 +14,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <chrono>
-#include <string>
 
 #include "reading/core/MailAccount.h"
 #include "reading/core/MailMessage.h"

@@ -1,12 +1,12 @@
 #include "subscriptions/core/FeedLinks.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/uri.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/uri.h>
 
 #include "support/core/Xml.h"
 

@@ -1,10 +1,10 @@
 #include "subscriptions/core/FeedParser.h"
 
-#include <libxml/uri.h>
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
+
+#include <libxml/uri.h>
 
 #include "subscriptions/core/FeedFieldText.h"
 #include "support/core/HtmlText.h"

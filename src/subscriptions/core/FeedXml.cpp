@@ -1,14 +1,14 @@
 #include "subscriptions/core/FeedXml.h"
 
-#include <libxml/encoding.h>
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
 
 #include "subscriptions/core/FeedAttributeCount.h"
 #include "subscriptions/core/FeedC1Characters.h"

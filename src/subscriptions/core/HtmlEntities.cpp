@@ -1,11 +1,11 @@
 #include "subscriptions/core/HtmlEntities.h"
 
-#include <libxml/HTMLparser.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include <libxml/HTMLparser.h>
 
 #include "support/core/CodePage.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <libxml/entities.h>
-
 #include <string_view>
+
+#include <libxml/entities.h>
 
 namespace tamsik {
 

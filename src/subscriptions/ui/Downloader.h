@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QString>
-#include <QTimer>
-#include <QUrl>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
 
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/ui/HttpGet.h"

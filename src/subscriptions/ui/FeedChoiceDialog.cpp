@@ -1,12 +1,12 @@
 #include "subscriptions/ui/FeedChoiceDialog.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace tamsik {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
-
 #include <optional>
 #include <vector>
+
+#include <QDialog>
+#include <QString>
 
 #include "subscriptions/core/FeedLinks.h"
 

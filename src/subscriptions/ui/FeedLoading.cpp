@@ -1,14 +1,13 @@
 #include "subscriptions/ui/FeedLoading.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QPointer>
-
 #include <deque>
 #include <memory>
 #include <thread>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <libxml/parser.h>
 
 #include "subscriptions/core/FeedDocument.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+
+#include <QObject>
 
 #include "subscriptions/core/FeedLoad.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
-
 #include <filesystem>
 #include <string>
+
+#include <QObject>
 
 #include "subscriptions/core/FeedDocument.h"
 

@@ -1,5 +1,11 @@
 #include "subscriptions/ui/FeedOpener.h"
 
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -15,12 +21,6 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <QWebEngineView>
-
-#include <optional>
-#include <string>
-#include <system_error>
-#include <utility>
-#include <vector>
 
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/FeedDocument.h"

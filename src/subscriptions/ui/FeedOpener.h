@@ -1,9 +1,9 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QObject>
 #include <QString>
-
-#include <filesystem>
 
 #include "subscriptions/core/DownloadStatus.h"
 #include "support/ui/StatusLine.h"

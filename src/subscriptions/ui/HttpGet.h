@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QUrl>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
 
 #include "subscriptions/core/BodyInflater.h"
 #include "subscriptions/core/HttpAnswerReader.h"

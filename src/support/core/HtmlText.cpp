@@ -1,11 +1,11 @@
 #include "support/core/HtmlText.h"
 
-#include <libxml/HTMLparser.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <unordered_map>
+
+#include <libxml/HTMLparser.h>
 
 #include "support/core/HtmlFragment.h"
 #include "support/core/TextScanner.h"

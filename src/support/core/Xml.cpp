@@ -1,9 +1,9 @@
 #include "support/core/Xml.h"
 
+#include <climits>
+
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
-
-#include <climits>
 
 #include "support/core/TextScanner.h"
 

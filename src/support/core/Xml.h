@@ -1,11 +1,11 @@
 #pragma once
 
-#include <libxml/tree.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <libxml/tree.h>
 
 namespace tamsik {
 

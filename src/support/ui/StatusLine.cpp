@@ -1,10 +1,10 @@
 #include "support/ui/StatusLine.h"
 
-#include <QLabel>
-#include <QProgressBar>
-
 #include <algorithm>
 #include <cmath>
+
+#include <QLabel>
+#include <QProgressBar>
 
 namespace tamsik {
 

@@ -1,12 +1,12 @@
 #include "support/ui/UpDownButtons.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tamsik {
 namespace {

@@ -1,10 +1,10 @@
 #include "app/core/CommandLineText.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

@@ -1,9 +1,9 @@
 #include "app/core/ParamsFile.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

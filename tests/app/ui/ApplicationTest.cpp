@@ -1,17 +1,17 @@
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
+#include "app/ui/Application.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/ui/Application.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
 #include "subscriptions/ui/SubscriptionTree.h"

@@ -1,3 +1,8 @@
+#include "app/ui/CommandBars.h"
+
+#include <array>
+#include <optional>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,11 +13,7 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 
-#include <array>
-#include <optional>
-
 #include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/Pictures.h"

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <memory>
 
 #include "app/ui/Application.h"
 #include "app/ui/CommandBars.h"

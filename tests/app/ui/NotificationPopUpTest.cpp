@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <memory>
 
 #include "app/core/Settings.h"
 #include "app/ui/frmUpdate.h"

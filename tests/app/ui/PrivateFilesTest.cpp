@@ -1,3 +1,8 @@
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <utility>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,12 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <cstddef>
-#include <map>
-#include <memory>
-#include <utility>
-
 #include <sys/stat.h>
 
 #include "app/ui/Application.h"

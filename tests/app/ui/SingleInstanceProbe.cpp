@@ -7,13 +7,13 @@
 // tells by its exit code what happened. With --hold, a first instance marks itself and runs
 // until it is killed, printing "ready" once a later start can find it.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QStringList>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
 
 #include "app/core/CommandLineText.h"
 #include "app/ui/SingleInstance.h"

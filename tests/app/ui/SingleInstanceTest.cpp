@@ -1,3 +1,7 @@
+#include "app/ui/SingleInstance.h"
+
+#include <memory>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,9 +14,6 @@
 #include <QWidget>
 #include <QtEndian>
 
-#include <memory>
-
-#include "app/ui/SingleInstance.h"
 #include "app/ui/WindowPlacement.h"
 
 using tamsik::SingleInstance;

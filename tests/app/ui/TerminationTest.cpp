@@ -1,13 +1,12 @@
+#include <csignal>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <memory>
-
 #include <sys/resource.h>
 
 #include "app/ui/SingleInstance.h"

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
 
 #include "app/core/Settings.h"
 #include "app/ui/DataDirectoryInstaller.h"

@@ -1,11 +1,11 @@
 #include "exchange/core/OpmlReader.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

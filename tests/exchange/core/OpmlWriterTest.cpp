@@ -1,12 +1,12 @@
 #include "exchange/core/OpmlWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "exchange/core/OpmlEscaping.h"
 #include "subscriptions/core/SubscriptionFile.h"

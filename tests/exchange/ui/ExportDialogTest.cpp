@@ -1,3 +1,8 @@
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -10,11 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <cerrno>
-#include <cstring>
-#include <functional>
-#include <memory>
 
 #include "exchange/ui/frmExport.h"
 #include "support/core/UserName.h"

@@ -1,3 +1,7 @@
+#include <functional>
+#include <memory>
+#include <string>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -16,10 +20,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWebEngineView>
-
-#include <functional>
-#include <memory>
-#include <string>
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"

@@ -1,8 +1,8 @@
 #include "reading/core/HtmlCleaner.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

@@ -1,11 +1,11 @@
 #include "reading/core/ItemRows.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/ScopedTimeZone.h"

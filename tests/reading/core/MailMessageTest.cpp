@@ -1,12 +1,12 @@
 #include "reading/core/MailMessage.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"

@@ -1,8 +1,5 @@
 #include "reading/core/PageWriter.h"
 
-#include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +8,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/ScopedTimeZone.h"

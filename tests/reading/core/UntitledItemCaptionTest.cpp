@@ -1,9 +1,9 @@
 #include "reading/core/UntitledItemCaption.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

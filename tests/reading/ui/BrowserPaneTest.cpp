@@ -1,3 +1,12 @@
+#include "reading/ui/BrowserPane.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,19 +31,11 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
-#include <array>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/core/PageWriter.h"
-#include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
 #include "reading/ui/PopUpWindow.h"
 #include "subscriptions/core/FeedDocument.h"

@@ -1,3 +1,9 @@
+#include "reading/ui/ItemList.h"
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
@@ -7,14 +13,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <ctime>
-#include <filesystem>
-#include <memory>
-
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
-#include "reading/ui/ItemList.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/Pictures.h"

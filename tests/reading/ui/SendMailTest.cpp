@@ -1,3 +1,8 @@
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,11 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <ctime>
-#include <filesystem>
-#include <memory>
-#include <optional>
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"

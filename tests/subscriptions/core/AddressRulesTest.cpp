@@ -1,8 +1,8 @@
 #include "subscriptions/core/AddressRules.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"

@@ -1,13 +1,12 @@
 #include "subscriptions/core/BodyInflater.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace tamsik {

@@ -1,13 +1,13 @@
 #include "subscriptions/core/FeedAttributeCount.h"
 
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
-
-#include <ostream>
-#include <string>
 
 namespace tamsik {
 namespace {

@@ -1,11 +1,10 @@
-#include "subscriptions/core/FeedDocument.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
+#include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

@@ -1,9 +1,7 @@
-#include "subscriptions/core/FeedDocument.h"
-
 #include <gtest/gtest.h>
-
 #include <libxml/tree.h>
 
+#include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/ItemIdentity.h"
 #include "support/core/GeneralDate.h"

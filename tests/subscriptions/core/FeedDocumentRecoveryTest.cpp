@@ -1,11 +1,10 @@
-#include "subscriptions/core/FeedDocument.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "subscriptions/core/FeedDocument.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 

@@ -1,10 +1,9 @@
-#include "subscriptions/core/FeedDocument.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "subscriptions/core/FeedDocument.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 

@@ -1,13 +1,12 @@
-#include "subscriptions/core/FeedDocument.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "subscriptions/core/FeedDocument.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 

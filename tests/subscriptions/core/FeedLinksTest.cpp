@@ -1,8 +1,8 @@
 #include "subscriptions/core/FeedLinks.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedFixtures.h"
 #include "support/core/WholeFile.h"

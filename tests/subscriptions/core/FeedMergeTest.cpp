@@ -1,12 +1,12 @@
 #include "subscriptions/core/FeedMerge.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"

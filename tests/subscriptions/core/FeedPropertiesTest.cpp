@@ -1,9 +1,9 @@
 #include "subscriptions/core/FeedProperties.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedFixtures.h"

@@ -1,12 +1,12 @@
 #include "subscriptions/core/HttpAnswerHead.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

@@ -1,9 +1,9 @@
 #include "subscriptions/core/SubscriptionCacheFile.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

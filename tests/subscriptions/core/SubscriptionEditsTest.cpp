@@ -1,11 +1,11 @@
 #include "subscriptions/core/SubscriptionEdits.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/SubscriptionElements.h"

@@ -1,9 +1,9 @@
 #include "subscriptions/core/SubscriptionFile.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/SubscriptionKeys.h"

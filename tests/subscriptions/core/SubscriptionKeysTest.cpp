@@ -1,12 +1,12 @@
 #include "subscriptions/core/SubscriptionKeys.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

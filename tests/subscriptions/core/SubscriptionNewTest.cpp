@@ -1,9 +1,9 @@
 #include "subscriptions/core/SubscriptionNew.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/SubscriptionPassword.h"
 #include "support/core/clsDES.h"

@@ -1,9 +1,9 @@
 #include "subscriptions/core/SubscriptionTable.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/SubscriptionTables.h"
 

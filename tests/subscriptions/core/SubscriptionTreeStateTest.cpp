@@ -1,10 +1,10 @@
 #include "subscriptions/core/SubscriptionTreeState.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/SubscriptionElements.h"

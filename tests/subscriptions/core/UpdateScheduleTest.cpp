@@ -1,11 +1,11 @@
 #include "subscriptions/core/UpdateSchedule.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "subscriptions/core/SubscriptionNode.h"
 #include "subscriptions/core/SubscriptionTables.h"

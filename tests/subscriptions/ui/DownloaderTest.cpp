@@ -1,3 +1,11 @@
+#include "subscriptions/ui/Downloader.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,15 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/UpdateSchedule.h"
-#include "subscriptions/ui/Downloader.h"
 #include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 

@@ -1,12 +1,13 @@
+#include "subscriptions/ui/FeedChoiceDialog.h"
+
+#include <optional>
+#include <vector>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
-#include <optional>
-#include <vector>
-
-#include "subscriptions/ui/FeedChoiceDialog.h"
 #include "support/ui/DialogAnswerer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 

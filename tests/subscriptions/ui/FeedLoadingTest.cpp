@@ -1,13 +1,14 @@
+#include "subscriptions/ui/FeedLoading.h"
+
+#include <memory>
+#include <string>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-#include <string>
-
 #include "subscriptions/core/FeedDocument.h"
-#include "subscriptions/ui/FeedLoading.h"
 #include "support/core/WholeFile.h"
 #include "support/ui/FilePaths.h"
 

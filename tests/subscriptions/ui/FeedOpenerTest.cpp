@@ -1,3 +1,11 @@
+#include "subscriptions/ui/FeedOpener.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,12 +28,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
@@ -35,7 +37,6 @@
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedChoiceDialog.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
-#include "subscriptions/ui/FeedOpener.h"
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"

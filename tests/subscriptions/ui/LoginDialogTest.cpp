@@ -1,10 +1,10 @@
+#include <functional>
+#include <optional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <functional>
-#include <optional>
 
 #include "subscriptions/ui/frmAuthentification.h"
 #include "support/ui/DialogAnswerer.h"

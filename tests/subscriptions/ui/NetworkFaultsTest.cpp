@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

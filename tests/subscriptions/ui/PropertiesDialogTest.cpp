@@ -1,3 +1,7 @@
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
-#include <functional>
-#include <optional>
-#include <vector>
 
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/FeedProperties.h"

@@ -1,9 +1,8 @@
 #include "support/core/AutostartEntry.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"

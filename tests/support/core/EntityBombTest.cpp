@@ -3,12 +3,12 @@
 // declaration, and either refuse the document as it refuses any broken one or read it with the
 // references left out or left as they are written.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/core/ParamsFile.h"
 #include "exchange/core/OpmlReader.h"

@@ -1,11 +1,11 @@
 #include "support/core/GeneralDate.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/core/PrintLocalDateTime.h"
 

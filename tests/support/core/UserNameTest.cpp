@@ -1,8 +1,8 @@
 #include "support/core/UserName.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tamsik {
 namespace {

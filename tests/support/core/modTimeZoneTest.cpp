@@ -1,7 +1,5 @@
 #include "support/core/modTimeZone.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/core/PrintLocalDateTime.h"
 #include "support/core/ScopedTimeZone.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QApplication>
-#include <QTimer>
-
 #include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <QApplication>
+#include <QTimer>
 
 #include "support/ui/ShownToTheUser.h"
 

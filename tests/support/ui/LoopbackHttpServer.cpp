@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-
 #include <zlib.h>
 
 namespace tamsik::test {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <QString>
 #include <httplib.h>
 
 namespace tamsik::test {
