@@ -17,28 +17,23 @@
 #include <QTreeWidget>
 
 #include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
-#include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
-#include "reading/ui/MailCommand.h"
 #include "reading/ui/frmSendMail.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/DialogAnswerer.h"
+#include "support/ui/FilePaths.h"
+#include "support/ui/MainWindowFixture.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "support/ui/SmtpSink.h"
 
-using tamsik::CommandBars;
 using tamsik::CommandDispatch;
-using tamsik::FeedDocument;
-using tamsik::frmPrinc;
 using tamsik::frmSendMail;
-using tamsik::ItemList;
-using tamsik::ItemPageDisplay;
-using tamsik::MailCommand;
 using tamsik::Settings;
 using tamsik::SmtpSecurity;
+using tamsik::ToPath;
 using tamsik::test::DialogAnswerer;
+using tamsik::test::MainWindowFixture;
 using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::SeenMessageBox;
 using tamsik::test::SmtpSink;
@@ -77,11 +72,6 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="UTF-8"?>
 <author>Ana</author><pubDate>Sat, 07 Sep 2002 10:00:00 GMT</pubDate></item>
 </channel></rss>
 )";
-
-struct NoPages : ItemPageDisplay {
-    void ShowChannelPage() override {}
-    void ShowItemPage(int /*index*/) override {}
-};
 
 } // namespace
 
@@ -260,22 +250,10 @@ private slots:
 
     void sendMailOpensTheDialogWithTheCurrentItemsTextAndEmptyFields() {
         QTemporaryDir directory;
-        const QString path = directory.filePath(QStringLiteral("feed.xml"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(kFeed);
-        }
-        Settings settings = MailSettings(ClosedPort());
-        CommandDispatch dispatch;
-        frmPrinc window(settings);
-        CommandBars bars(window, settings, dispatch);
-        FeedDocument feed;
-        QCOMPARE(feed.load(std::filesystem::path(path.toStdString())), tamsik::FeedLoad::Loaded);
-        NoPages pages;
-        auto* list = new ItemList(*window.lvwItems(), bars, dispatch, feed, settings, pages);
-        new MailCommand(window, dispatch, *list, feed, settings);
-        list->FillItemList();
+        MainWindowFixture main(ToPath(directory.path()), MailSettings(ClosedPort()));
+        QCOMPARE(main.feed.m_cCurrentFeed.loadBytes(kFeed), tamsik::FeedLoad::Loaded);
+        main.panes.itemList->FillItemList();
+        CommandDispatch& dispatch = main.dispatch;
 
         QStringList seen;
         DialogAnswerer<frmSendMail> answerer({[&seen](frmSendMail& dialog) {
@@ -285,7 +263,7 @@ private slots:
         QVERIFY(dispatch.dispatch(QStringLiteral("send_mail")));
         QCOMPARE(answerer.openings(), 0); // no current item: nothing to mail
 
-        QTreeWidget* lvw = window.lvwItems();
+        QTreeWidget* lvw = main.window.lvwItems();
         lvw->setCurrentItem(lvw->topLevelItem(1));
         QVERIFY(dispatch.dispatch(QStringLiteral("send_mail")));
         QCOMPARE(answerer.openings(), 1);
