@@ -109,7 +109,8 @@ void SetStartWithWindows(bool enable, const AutostartPlaces& places,
     if (enable) {
         std::filesystem::create_directories(entry->parent_path(), ignored);
         // Written again even when it exists, so that an entry left by an older copy of the program
-        // elsewhere starts this one.
+        // elsewhere starts this one. A write that fails leaves the entry as it was, and
+        // IsStartWithWindows reports that.
         static_cast<void>(WriteWholeFile(*entry, AutostartEntryText(executable)));
         return;
     }
