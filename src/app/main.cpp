@@ -10,18 +10,21 @@
 #include "app/ui/frmPrinc.h"
 #include "support/core/Version.h"
 #include "support/ui/FilePaths.h"
+#include "support/ui/FrenchTranslations.h"
 
 int main(int argc, char* argv[]) {
     // The embedded browser shares its graphics contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // No display name: on X11 Qt would append it to every window's title, and each window names
+    // itself ("Tamsik 3.1", "Options", ...).
     QApplication::setApplicationName(QStringLiteral("tamsik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tamsik"));
     QApplication::setApplicationVersion(
         QString::fromLatin1(tamsik::kVersion.data(), static_cast<qsizetype>(tamsik::kVersion.size())));
     QApplication::setDesktopFileName(QStringLiteral("tamsik"));
     // The window may be hidden in the tray while a dialog closes; only the shutdown ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    tamsik::InstallQtFrenchTranslations(application);
 
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {

@@ -2,17 +2,9 @@
 
 #include <chrono>
 
+#include "app/core/ScreenRect.h"
+
 namespace tamsik {
-
-// A rectangle of the desktop in pixels: its top left corner and its size.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
 
 // The new-items pop-up's measures. It keeps its width while its height grows; its right and
 // bottom edges stay this gap away from the usable desktop's (2500, 400, 2000 and 200 twips).

@@ -7,7 +7,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -178,6 +182,10 @@ CommandBars::CommandBars(frmPrinc& window, Settings& settings, CommandDispatch& 
     ShowStyle(settings.officeStyle);
     ShowToolbarSize(settings.smallToolbars);
 
+    // A line edit takes Ctrl+E, Ctrl+F and the like for itself (the end of the line, a character
+    // forward); the menus' shortcuts must work from the address box, which has the focus at start.
+    m_window.txtURL()->installEventFilter(this);
+
     for (auto found = m_actions.cbegin(); found != m_actions.cend(); ++found) {
         QAction* item = found.value();
         if (!item->isSeparator() && !m_menus.contains(found.key())) {
@@ -202,8 +210,11 @@ void CommandBars::BuildMenus() {
                 m_menus.insert(key, submenu);
                 item = submenu->menuAction();
             } else {
-                item = new QAction(QString::fromUtf8(entry.caption), container);
-                item->setSeparator(entry.kind == Entry::Separator);
+                // A separator's caption "-" only says what it is: a style that draws a separator's
+                // text (a section title) would show it.
+                const bool separator = entry.kind == Entry::Separator;
+                item = new QAction(separator ? QString() : QString::fromUtf8(entry.caption), container);
+                item->setSeparator(separator);
                 item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
                 if (entry.picture) {
                     item->setIcon(Pictures::menu(*entry.picture));
@@ -280,6 +291,31 @@ void CommandBars::BuildToolbars() {
     m_window.setBrowserToolbar(m_tlbBrowser);
 }
 
+bool CommandBars::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+        // Ignored, the key goes to the shortcut of the menu instead of the box.
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CommandBars::IsMenuShortcut(const QKeyEvent& key) const {
+    for (QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy,
+                                              QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo}) {
+        if (key.matches(editing)) {
+            return false;
+        }
+    }
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* item : m_actions) {
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QWidget* CommandBars::button(const QString& key) const {
     QAction* shown = action(key);
     if (shown == nullptr) {
@@ -347,6 +383,11 @@ void CommandBars::ShowToolbarSize(bool smallIcons) {
         toolbar->setIconSize(smallIcons ? QSize(kSmallIcons, kSmallIcons) : QSize(kLargeIcons, kLargeIcons));
     }
     m_window.setBrowserToolbarHostHeight(smallIcons ? kSmallHostHeight : kLargeHostHeight);
+    // The open-file picture beside the address box is drawn as a toolbar button is.
+    const int side = smallIcons ? kSmallIcons : kLargeIcons;
+    QLabel* openFile = m_window.Image1();
+    openFile->setPixmap(
+        Pictures::toolbar(ToolbarPicture::OpenFile).pixmap(QSize(side, side), openFile->devicePixelRatioF()));
 }
 
 } // namespace tamsik

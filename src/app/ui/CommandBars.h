@@ -7,6 +7,8 @@
 #include "support/ui/CommandSet.h"
 
 class QAction;
+class QEvent;
+class QKeyEvent;
 class QMenu;
 class QToolBar;
 class QWidget;
@@ -43,6 +45,10 @@ public:
     // "mnuTBGrande" or "mnuTBPetite".
     void ChangeToolbarSize(const QString& key);
 
+protected:
+    // The address box lets the menus' shortcuts through, but for the keys it edits with.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenus();
     void BuildToolbars();
@@ -50,6 +56,7 @@ private:
     void ShowStyle(bool office);
     void ShowToolbarSize(bool smallIcons);
     void Run(const QString& key);
+    bool IsMenuShortcut(const QKeyEvent& key) const;
 
     frmPrinc& m_window;
     Settings& m_settings;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "app/core/Settings.h"
+#include "app/core/WindowOnScreen.h"
 
 namespace tamsik {
 namespace {
@@ -20,8 +24,17 @@ std::int16_t Clamped(int pixels) {
 } // namespace
 
 void PlaceMainWindow(QWidget& window, const Settings& settings) {
-    window.move(settings.windowX, settings.windowY);
-    window.resize(settings.windowWidth, settings.windowHeight);
+    // A monitor removed or a smaller screen since the last run must not leave the window out of
+    // reach; the settings keep what was stored until the window's geometry is saved again.
+    std::vector<ScreenRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    const ScreenRect placed = WindowOnScreen(
+        {settings.windowX, settings.windowY, settings.windowWidth, settings.windowHeight}, areas);
+    window.move(placed.x, placed.y);
+    window.resize(placed.width, placed.height);
 }
 
 void StoreMainWindowGeometry(const QWidget& window, Settings& settings) {

@@ -6,7 +6,8 @@ namespace tamsik {
 
 struct Settings;
 
-// Places the main window at the stored position (its frame's top left) and size.
+// Places the main window at the stored position (its frame's top left) and size, brought onto
+// the nearest screen when it would not show there (see WindowOnScreen).
 void PlaceMainWindow(QWidget& window, const Settings& settings);
 
 // Stores the window's normal geometry, the one it comes back to when restored, so that a

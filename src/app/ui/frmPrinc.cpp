@@ -178,6 +178,7 @@ void frmPrinc::RestoreRebarLayout(const QString& bands) {
     if (!layout || layout->bands.empty()) {
         layout = ParseRebarLayout(params::kBuiltInRebarLayout);
     }
+    m_restoredLayout = FormatRebarLayout(*layout);
     const std::map<std::string, QToolBar*> byName{
         {"MenuBar", m_tbrMenu}, {"ToolBar", m_cToolbar1}, {"StyleBar", m_styleBar}};
     std::vector<RebarBand> ordered = layout->bands;
@@ -214,6 +215,9 @@ void frmPrinc::RestoreRebarLayout(const QString& bands) {
 }
 
 QString frmPrinc::currentRebarLayout() const {
+    if (!m_everShown) {
+        return QString::fromStdString(m_restoredLayout);
+    }
     RebarLayout layout;
     std::vector<int> rowTops;
     for (const auto& [name, stored] : m_bands) {
@@ -249,6 +253,11 @@ void frmPrinc::closeEvent(QCloseEvent* event) {
 }
 
 // Minimising never quits: with a tray to come back from, the window leaves the taskbar.
+void frmPrinc::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    m_everShown = true;
+}
+
 void frmPrinc::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_hidesWhenMinimised) {

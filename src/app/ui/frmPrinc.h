@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QProgressBar;
+class QShowEvent;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
@@ -59,7 +60,8 @@ public:
     // Places every pane from the window's size and the two splitter settings.
     void LayoutPanes();
 
-    // The band layout as the `Bands` element of params.xml, and back.
+    // The band layout as the `Bands` element of params.xml, and back. A window never shown has
+    // never laid its bands out: it gives the layout as it was restored.
     QString currentRebarLayout() const;
     void RestoreRebarLayout(const QString& bands);
 
@@ -75,6 +77,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildBands();
@@ -96,6 +99,8 @@ private:
     QLabel* m_statePanel = nullptr;
     QProgressBar* m_prbChargement = nullptr;
     std::map<std::string, RebarBand> m_bands; // by name, as read: id, chevron, caption, fixed mark
+    std::string m_restoredLayout;
+    bool m_everShown = false;
     bool m_hidesWhenMinimised = false;
     bool m_closed = false;
 };

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QWebEngineSettings>
 
+#include "reading/ui/WebActionTexts.h"
+
 namespace tamsik {
 namespace {
 
@@ -41,6 +43,7 @@ bool LooksLikeFeed(const QUrl& url) {
 
 BrowserPage::BrowserPage(QObject* parent)
     : QWebEnginePage(parent) {
+    NameWebActionsInFrench(*this);
     QWebEngineSettings* rights = settings();
     rights->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     rights->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

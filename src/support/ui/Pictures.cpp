@@ -35,6 +35,8 @@ QIcon toolbar(ToolbarPicture picture) {
         return Resource("attachment");
     case ToolbarPicture::SendMail:
         return Resource("send-mail");
+    case ToolbarPicture::OpenFile:
+        return Resource("open-file");
     }
     return {};
 }

@@ -17,6 +17,7 @@ enum class ToolbarPicture {
     Comments,
     Attachment,
     SendMail,
+    OpenFile, // the open-file picture beside the address box
 };
 
 // The pictures of the subscription tree, the item list and its header.
