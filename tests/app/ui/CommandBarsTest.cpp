@@ -4,6 +4,9 @@
 #include <optional>
 
 #include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -404,13 +407,19 @@ private slots:
     }
 
     void theShortcutsRunTheirMenuCommands_data() {
+        QTest::addColumn<QString>("focus");
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::addColumn<QString>("key");
-        QTest::newRow("Ctrl+I") << QKeySequence("Ctrl+I") << "mnuImporterFlux";
-        QTest::newRow("Ctrl+E") << QKeySequence("Ctrl+E") << "mnuExporterFlux";
-        QTest::newRow("Ctrl+F") << QKeySequence("Ctrl+F") << "mnuRechercherFeedster";
+        // The address box has the focus at start; a line edit takes Ctrl+E and Ctrl+F for itself.
+        for (const char* focus : {"txtURL", "tvwFavoris", "lvwItems"}) {
+            QTest::addRow("Ctrl+I in %s", focus) << focus << QKeySequence("Ctrl+I") << "mnuImporterFlux";
+            QTest::addRow("Ctrl+E in %s", focus) << focus << QKeySequence("Ctrl+E") << "mnuExporterFlux";
+            QTest::addRow("Ctrl+F in %s", focus)
+                << focus << QKeySequence("Ctrl+F") << "mnuRechercherFeedster";
+        }
     }
     void theShortcutsRunTheirMenuCommands() {
+        QFETCH(QString, focus);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, key);
         MainWindow main(Settings{});
@@ -419,8 +428,81 @@ private slots:
             main.dispatch.on(command.key, [&received, command] { received << command.key; });
         }
         showActive(main.window);
-        QTest::keySequence(&main.window, shortcut);
+        QWidget* focused = main.window.findChild<QWidget*>(focus);
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+
+        QTest::keySequence(focused, shortcut);
+
         QCOMPARE(received, QStringList{key});
+    }
+
+    void theAddressBoxKeepsTheKeysItEditsWith_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("select all") << QKeySequence(QKeySequence::SelectAll) << "http://a.test/"
+                                    << "http://a.test/";
+        QTest::newRow("cut the selection") << QKeySequence(QKeySequence::Cut) << ""
+                                           << "http://a.test";
+    }
+    void theAddressBoxKeepsTheKeysItEditsWith() {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, selected);
+        QFETCH(QString, text);
+        MainWindow main(Settings{});
+        QStringList received;
+        for (const Command& command : kCommands) {
+            main.dispatch.on(command.key, [&received, command] { received << command.key; });
+        }
+        showActive(main.window);
+        QLineEdit* box = main.window.txtURL();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->setText(QStringLiteral("http://a.test/"));
+        box->setSelection(static_cast<int>(box->text().size()) - 1, 1); // the last "/"
+
+        QTest::keySequence(box, keys);
+
+        QCOMPARE(box->selectedText(), selected);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(received, QStringList());
+    }
+
+    void theOpenFilePictureShowsBesideTheAddressBoxAtTheToolbarsSize_data() {
+        QTest::addColumn<bool>("smallToolbars");
+        QTest::newRow("small toolbars") << true;
+        QTest::newRow("large toolbars") << false;
+    }
+    void theOpenFilePictureShowsBesideTheAddressBoxAtTheToolbarsSize() {
+        QFETCH(bool, smallToolbars);
+        MainWindow main(WithAppearance(true, smallToolbars));
+        showActive(main.window);
+        QLabel* picture = main.window.Image1();
+        const int side = smallToolbars ? 16 : 24;
+        QVERIFY(picture->isVisible());
+        QVERIFY(picture->width() >= side && picture->height() >= side);
+        // The folder's yellow is on screen at the picture's centre.
+        const QImage shown = picture->grab().toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(centre.red() > 200 && centre.green() > 150 && centre.blue() < 120,
+                 qPrintable(centre.name()));
+    }
+
+    void noSeparatorShowsACaption() {
+        MainWindow main(WithAppearance(false, true));
+        QList<QAction*> items = main.window.mainMenuBar()->actions();
+        for (const QMenu* menu : main.window.findChildren<QMenu*>()) {
+            items += menu->actions();
+        }
+        int separators = 0;
+        for (const QAction* item : items) {
+            if (item->isSeparator()) {
+                ++separators;
+                QVERIFY2(item->text().isEmpty(), qPrintable(item->objectName() + ": " + item->text()));
+            }
+        }
+        QVERIFY(separators > 0);
     }
 
     void quitterClosesTheWindowLikeTheCloseBox_data() {
