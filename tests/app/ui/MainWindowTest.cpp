@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(saved->bands[2].data, std::string("ToolBar"));
     }
 
+    void aWindowNeverShownSavesItsBandLayoutAsItWasRestored() {
+        // Started hidden in the tray and quit from there: the bands were never laid out.
+        Settings settings = DefaultSettings();
+        tamsik::RebarLayout stored = *tamsik::ParseRebarLayout(tamsik::params::kBuiltInRebarLayout);
+        stored.bands[2].left = 240;
+        stored.bands[2].right = 900;
+        settings.rebarLayout = tamsik::FormatRebarLayout(stored);
+        const frmPrinc hidden(settings);
+
+        const std::optional<tamsik::RebarLayout> saved =
+            tamsik::ParseRebarLayout(hidden.currentRebarLayout().toStdString());
+        QVERIFY(saved);
+        QCOMPARE(saved->rowCount, 2);
+        QCOMPARE(saved->bands.size(), std::size_t{3});
+        QCOMPARE(saved->bands[2].data, std::string("StyleBar"));
+        QCOMPARE(saved->bands[2].left, 240);
+        QCOMPARE(saved->bands[2].right, 900);
+    }
+
     void aLayoutThatIsNoBandsElementGivesTheBuiltInOne() {
         m_window->RestoreRebarLayout(QStringLiteral("<Bands"));
         QVERIFY(m_window->tbrMenu()->geometry().bottom() < m_window->cToolbar1()->geometry().top());
