@@ -237,6 +237,8 @@ void frmImport::MakeFeedsPage() {
 void frmImport::MakeImportFrame() {
     m_fraImportation = new QGroupBox(QStringLiteral("Importation en cours"), this);
     m_fraImportation->setObjectName(QStringLiteral("fraImportation"));
+    // It lies over the list of feeds, which must not show through its texts.
+    m_fraImportation->setAutoFillBackground(true);
     m_lblTitre = new QLabel(QString::fromUtf8(kDownloading), m_fraImportation);
     m_lblTitre->setObjectName(QStringLiteral("lblTitre"));
     // Feed names are shown as they are, never as markup.

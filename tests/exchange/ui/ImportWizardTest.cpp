@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -437,6 +438,29 @@ private slots:
         QCOMPARE(TreeLines(m_window->tvw()).filter("Flux"),
                  QStringList({"  Flux trois #9 feed " + m_server->url("/trois.xml")}));
         QCOMPARE(m_boxes->seen().size(), 0);
+    }
+
+    void theImportFrameHidesThePageBeneathIt() {
+        Start();
+        ShowFeedsPage(0);
+        Tick({"Muet"});
+        Click(m_wizard->cmdTerminer());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo("/muet.xml").size(), std::size_t{1}, kDownloadWait);
+
+        // What shows of the frame is the same whether the list of feeds lies beneath it or not.
+        const QRect frame = m_wizard->fraImportation()->geometry();
+        const QImage over = m_wizard->grab(frame).toImage();
+        QList<QWidget*> beneath;
+        for (QGroupBox* wizardPage : m_wizard->findChildren<QGroupBox*>(QStringLiteral("fraWizard"))) {
+            if (wizardPage->isVisible()) {
+                beneath << wizardPage;
+                wizardPage->hide();
+            }
+        }
+        QVERIFY(!beneath.isEmpty());
+        const QImage alone = m_wizard->grab(frame).toImage();
+        QVERIFY(over == alone);
+        Click(m_wizard->cmdCanceller());
     }
 
     void annulerDuringTheImportStopsItAndKeepsTheFeedsAlreadySubscribed() {
