@@ -401,18 +401,26 @@ void frmImport::dwlOPML_DownloadComplete(DownloadStatus status) {
         ShowMessage(this, QMessageBox::Warning, Text(address_rules::kNotFoundTitle),
                     Text(address_rules::kFileNotFoundOnServer));
         return;
-    case DownloadStatus::HostNotFound:
-    case DownloadStatus::CredentialsNeeded:
-    case DownloadStatus::NotModified:
     case DownloadStatus::TimedOut:
     case DownloadStatus::TooLarge:
     case DownloadStatus::TooManyRedirects:
     case DownloadStatus::RedirectRefused:
     case DownloadStatus::ConnectionFailed:
-    case DownloadStatus::TargetNotWritable:
     case DownloadStatus::UnsupportedAddress:
     case DownloadStatus::NetworkError:
     case DownloadStatus::HeaderTooLarge:
+    case DownloadStatus::CertificateNotTrusted:
+        // The failures the downloader finds itself say what went wrong, and where.
+        if (const std::optional<OpeningMessage> message =
+                DownloadFailureMessage(status, m_dwlOPML->answer().failure)) {
+            ShowMessage(this, QMessageBox::Warning, Text(message->title), Text(message->text));
+            return;
+        }
+        break;
+    case DownloadStatus::HostNotFound:
+    case DownloadStatus::CredentialsNeeded:
+    case DownloadStatus::NotModified:
+    case DownloadStatus::TargetNotWritable:
         break;
     }
     // The statuses above, and the HTTP failures without a name, show their number.

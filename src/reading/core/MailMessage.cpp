@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "reading/core/AuthorLine.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "support/core/Base64.h"
-#include "support/core/GeneralDate.h"
 #include "support/core/HtmlText.h"
 #include "support/core/modTimeZone.h"
 
@@ -299,14 +299,8 @@ std::string ItemMailText(const FeedDocument& feed, int i) {
     if (const std::optional<FeedSource>& source = item.source) {
         text += "[Source : " + source->text + " (" + source->url + ")]\r\n";
     }
-    const std::string& author = item.author;
-    const std::string& pubDate = item.pubDate;
-    if (!author.empty() && !pubDate.empty()) {
-        // A date that is no date ("demain", "TBA") would leave "le" hanging: no line at all, as on
-        // the item page.
-        if (const std::optional<LocalDateTime> date = modTimeZone::ParseFeedDate(pubDate)) {
-            text += "Par " + author + " le " + FormatGeneralDate(*date) + "\r\n";
-        }
+    if (const std::optional<std::string> line = AuthorLine(item.author, item.pubDate)) {
+        text += *line + "\r\n";
     }
     text += "Pour l'article en entier : " + item.link + "\r\n";
     return text;

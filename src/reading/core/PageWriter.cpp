@@ -4,11 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "reading/core/AuthorLine.h"
 #include "reading/core/HtmlCleaner.h"
 #include "subscriptions/core/FeedDocument.h"
-#include "support/core/GeneralDate.h"
 #include "support/core/Xml.h"
-#include "support/core/modTimeZone.h"
 
 namespace tamsik {
 namespace {
@@ -119,14 +118,8 @@ std::string ItemPage(const FeedDocument& feed, int i) {
                        Attribute(SafeAddress(source->url, feed.link(), AddressUse::Link)) + "\">" +
                        Text(source->text) + "</a> ]</p>");
     }
-    const std::string& author = item.author;
-    const std::string& pubDate = item.pubDate;
-    if (!author.empty() && !pubDate.empty()) {
-        // A date that is no date ("demain", "TBA") would leave "le" hanging: no line at all.
-        if (const std::optional<LocalDateTime> date = modTimeZone::ParseFeedDate(pubDate)) {
-            page.writeLine("<p id=\"author\">Par " + Text(author) + " le " + Text(FormatGeneralDate(*date)) +
-                           "</p>");
-        }
+    if (const std::optional<std::string> line = AuthorLine(item.author, item.pubDate)) {
+        page.writeLine("<p id=\"author\">" + Text(*line) + "</p>");
     }
     page.writeLine("<p id=\"link\"><img src=\"slien.gif\" />&nbsp;<a href=\"" + Attribute(link) +
                    "\">Voir le site</a></p>");

@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include "reading/core/SmtpFailure.h"
+
 namespace tamsik {
 namespace {
 
@@ -45,26 +47,49 @@ bool IsRefusal(std::string_view answer) {
     return !answer.empty() && (answer.front() == '4' || answer.front() == '5');
 }
 
-// The server's last refusal (a 4xx or 5xx answer; its last line when it has several), which says
-// what the server disliked. libcurl ends the session with QUIT after a refusal, so the very last
-// answer would only be the server's goodbye. Only what the server sent is looked at: what we
-// send, the login included, is never read here.
-int KeepLastRefusal(CURL* /*handle*/, curl_infotype type, char* data, std::size_t size, void* userdata) {
-    if (type != CURLINFO_HEADER_IN) {
-        return 0;
-    }
-    auto* lastRefusal = static_cast<std::string*>(userdata);
-    std::string_view text(data, size);
+// The commands whose refusal the explanation tells apart. Only the first word of what we send is
+// ever compared, and only with these: the login's encoded lines never match and are never kept.
+constexpr std::array<std::string_view, 8> kCommands = {"EHLO", "HELO", "STARTTLS", "AUTH",
+                                                       "MAIL", "RCPT", "DATA",     "QUIT"};
+
+struct Dialogue {
+    std::string lastCommand;
+    std::string refusedCommand;
+    std::string lastRefusal;
+};
+
+void EachLine(std::string_view text, const auto& take) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (IsRefusal(line)) {
-            lastRefusal->assign(line);
-        }
+        take(line);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+// The server's last refusal (a 4xx or 5xx answer; its last line when it has several), which says
+// what the server disliked, and the command it answered. libcurl ends the session with QUIT after
+// a refusal, so the very last answer would only be the server's goodbye.
+int FollowDialogue(CURL* /*handle*/, curl_infotype type, char* data, std::size_t size, void* userdata) {
+    auto* dialogue = static_cast<Dialogue*>(userdata);
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+        EachLine(text, [dialogue](std::string_view line) {
+            const std::string_view verb = line.substr(0, line.find(' '));
+            if (std::ranges::find(kCommands, verb) != kCommands.end()) {
+                dialogue->lastCommand.assign(verb);
+            }
+        });
+    } else if (type == CURLINFO_HEADER_IN) {
+        EachLine(text, [dialogue](std::string_view line) {
+            if (IsRefusal(line)) {
+                dialogue->lastRefusal.assign(line);
+                dialogue->refusedCommand = dialogue->lastCommand;
+            }
+        });
     }
     return 0;
 }
@@ -90,12 +115,17 @@ SmtpOutcome SmtpClient::send(const SmtpServer& server, const std::string& from, 
     InitialiseCurlOnce();
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
-        return {false, curl_easy_strerror(CURLE_FAILED_INIT)};
+        return {false, SmtpFailureExplanation({.code = CURLE_FAILED_INIT,
+                                               .host = server.host,
+                                               .port = server.port,
+                                               .refusedCommand = {},
+                                               .refusal = {},
+                                               .detail = {}})};
     }
     CURL* handle = curl.get();
     const std::unique_ptr<curl_slist, CurlDeleter> recipients(curl_slist_append(nullptr, to.c_str()));
     Upload upload{message};
-    std::string lastRefusal;
+    Dialogue dialogue;
     std::array<char, CURL_ERROR_SIZE> errorText{};
 
     curl_easy_setopt(handle, CURLOPT_URL, ServerAddress(server).c_str());
@@ -121,8 +151,8 @@ SmtpOutcome SmtpClient::send(const SmtpServer& server, const std::string& from, 
 
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText.data());
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L); // only for the answers below; nothing is printed
-    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &KeepLastRefusal);
-    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &lastRefusal);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &FollowDialogue);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &dialogue);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &StopWhenCancelled);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &m_cancelled);
@@ -137,12 +167,13 @@ SmtpOutcome SmtpClient::send(const SmtpServer& server, const std::string& from, 
     if (result == CURLE_OK) {
         return {true, {}};
     }
-    std::string explanation =
-        errorText[0] != '\0' ? std::string(errorText.data()) : curl_easy_strerror(result);
-    if (!lastRefusal.empty()) {
-        explanation += "\nRéponse du serveur : " + lastRefusal;
-    }
-    return {false, explanation};
+    const SmtpFailure failure{.code = result,
+                              .host = server.host,
+                              .port = server.port,
+                              .refusedCommand = dialogue.refusedCommand,
+                              .refusal = dialogue.lastRefusal,
+                              .detail = errorText.data()};
+    return {false, SmtpFailureExplanation(failure)};
 }
 
 } // namespace tamsik

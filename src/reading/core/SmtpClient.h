@@ -17,8 +17,9 @@ struct SmtpServer {
     std::string password;
 };
 
-// How a send ended. `explanation` says why a message was not sent: libcurl's explanation, then
-// the server's last refusal when there was one.
+// How a send ended. `explanation` says why a message was not sent, in French
+// (SmtpFailureExplanation): the cause and the server, then the server's last refusal when there
+// was one.
 struct SmtpOutcome {
     bool sent = false;
     std::string explanation;

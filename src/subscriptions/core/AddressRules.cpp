@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "subscriptions/core/DownloadFailure.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 
@@ -13,6 +14,41 @@ namespace {
 
 OpeningMessage Warning(std::string_view text) {
     return {std::string(kWarningTitle), std::string(text), MessageIcon::Warning, false};
+}
+
+using HostText = std::pair<std::string_view, std::string_view>;
+
+// The text of each failure the downloader finds itself; nothing for the others.
+std::optional<HostText> FailureText(DownloadStatus downloadStatus) {
+    switch (downloadStatus) {
+    case DownloadStatus::TimedOut:
+        return kTimedOut;
+    case DownloadStatus::TooLarge:
+        return kTooLarge;
+    case DownloadStatus::TooManyRedirects:
+        return kTooManyRedirects;
+    case DownloadStatus::RedirectRefused:
+        return kRedirectRefused;
+    case DownloadStatus::ConnectionFailed:
+        return kConnectionFailed;
+    case DownloadStatus::UnsupportedAddress:
+        return kUnsupportedAddress;
+    case DownloadStatus::NetworkError:
+        return kNetworkError;
+    case DownloadStatus::HeaderTooLarge:
+        return kHeaderTooLarge;
+    case DownloadStatus::CertificateNotTrusted:
+        return kCertificateNotTrusted;
+    case DownloadStatus::Complete:
+    case DownloadStatus::HostNotFound:
+    case DownloadStatus::CredentialsNeeded:
+    case DownloadStatus::NotFound:
+    case DownloadStatus::NotModified:
+    case DownloadStatus::TargetNotWritable:
+        break;
+    }
+    // Those above, and the HTTP statuses.
+    return std::nullopt;
 }
 
 } // namespace
@@ -68,39 +104,54 @@ LoadFileTarget LoadFileTargetFor(std::string_view boxText) {
     return {LoadFileAction::Download, std::string(kHttpPrefix) + std::string(rest), std::nullopt};
 }
 
-DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus) {
-    switch (downloadStatus) {
-    case DownloadStatus::Complete:
+DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus, const DownloadFailure& failure) {
+    if (downloadStatus == DownloadStatus::Complete) {
         return {DownloadAction::LoadDownloadedFile, std::nullopt};
-    case DownloadStatus::HostNotFound:
+    }
+    if (downloadStatus == DownloadStatus::HostNotFound) {
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kErrorTitle), std::string(kHostNotFound), MessageIcon::Warning}};
-    case DownloadStatus::CredentialsNeeded:
+    }
+    if (downloadStatus == DownloadStatus::CredentialsNeeded) {
         return {DownloadAction::AskCredentials, std::nullopt};
-    case DownloadStatus::NotFound:
+    }
+    if (downloadStatus == DownloadStatus::NotFound) {
         return {DownloadAction::ShowMessage,
                 OpeningMessage{std::string(kNotFoundTitle), std::string(kFileNotFoundOnServer),
                                MessageIcon::Warning}};
-    case DownloadStatus::HeaderTooLarge:
-        return {DownloadAction::ShowMessage,
-                OpeningMessage{std::string(kErrorTitle), std::string(kHeaderTooLarge), MessageIcon::Warning}};
-    case DownloadStatus::NotModified:
-    case DownloadStatus::TimedOut:
-    case DownloadStatus::TooLarge:
-    case DownloadStatus::TooManyRedirects:
-    case DownloadStatus::RedirectRefused:
-    case DownloadStatus::ConnectionFailed:
-    case DownloadStatus::TargetNotWritable:
-    case DownloadStatus::UnsupportedAddress:
-    case DownloadStatus::NetworkError:
-        break;
     }
-    // The statuses above without a message of their own, and the HTTP failures without a name.
+    if (std::optional<OpeningMessage> message = DownloadFailureMessage(downloadStatus, failure)) {
+        return {DownloadAction::ShowMessage, std::move(message)};
+    }
+    // The HTTP failures without a name, and the statuses without a message of their own.
     return {
         DownloadAction::ShowMessage,
         OpeningMessage{std::string(kApplicationTitle),
                        std::string(kUnhandledStatus) + std::to_string(DownloadStatusNumber(downloadStatus)),
                        MessageIcon::None}};
+}
+
+std::optional<OpeningMessage> DownloadFailureMessage(DownloadStatus downloadStatus,
+                                                     const DownloadFailure& failure) {
+    const std::optional<HostText> parts = FailureText(downloadStatus);
+    if (!parts) {
+        return std::nullopt;
+    }
+    // Such an address has no host to name.
+    const std::string_view named =
+        downloadStatus == DownloadStatus::UnsupportedAddress ? failure.address : failure.host;
+    std::string text(parts->first);
+    if (named.empty()) {
+        // Without a name the sentence still reads: "La connexion au serveur a échoué".
+        text.pop_back();
+    } else {
+        text += named;
+    }
+    text += parts->second;
+    if (downloadStatus == DownloadStatus::CertificateNotTrusted && !failure.tlsError.empty()) {
+        text += " : " + failure.tlsError;
+    }
+    return OpeningMessage{std::string(kErrorTitle), std::move(text), MessageIcon::Warning};
 }
 
 LoadedOutcome LoadedAddressOutcome(FeedLoad loadStatus) {

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "subscriptions/core/DownloadFailure.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedLoad.h"
 
@@ -35,8 +37,27 @@ inline constexpr std::string_view kRefusedFeed = "Impossible d'ouvrir le flux sp
 inline constexpr std::string_view kHostNotFound =
     "L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur";
 inline constexpr std::string_view kFileNotFoundOnServer = "Le fichier n'a pas été trouvé sur le serveur";
-inline constexpr std::string_view kHeaderTooLarge =
-    "Les en-têtes de la réponse du serveur dépassent la taille autorisée";
+// The failures the downloader finds itself: each text puts the host (or, for an address that is
+// none, the address) between its two parts.
+inline constexpr std::pair<std::string_view, std::string_view> kTimedOut = {"Le serveur ",
+                                                                            " n'a pas répondu à temps"};
+inline constexpr std::pair<std::string_view, std::string_view> kTooLarge = {
+    "Le fichier envoyé par le serveur ", " dépasse la taille autorisée"};
+inline constexpr std::pair<std::string_view, std::string_view> kTooManyRedirects = {
+    "Le serveur ", " redirige vers d'autres adresses trop de fois de suite"};
+inline constexpr std::pair<std::string_view, std::string_view> kRedirectRefused = {
+    "Le serveur ", " redirige vers une adresse non sécurisée ou qui n'est pas une adresse web"};
+inline constexpr std::pair<std::string_view, std::string_view> kConnectionFailed = {
+    "La connexion au serveur ", " a échoué"};
+inline constexpr std::pair<std::string_view, std::string_view> kUnsupportedAddress = {
+    "L'adresse ", " n'est pas une adresse web valide"};
+inline constexpr std::pair<std::string_view, std::string_view> kNetworkError = {"La réponse du serveur ",
+                                                                                " est illisible"};
+inline constexpr std::pair<std::string_view, std::string_view> kHeaderTooLarge = {
+    "Les en-têtes de la réponse du serveur ", " dépassent la taille autorisée"};
+// Followed by " : " and the TLS layer's reason, when there is one.
+inline constexpr std::pair<std::string_view, std::string_view> kCertificateNotTrusted = {
+    "Le certificat du serveur ", " n'est pas reconnu"};
 // Followed by the download status in decimal.
 inline constexpr std::string_view kUnhandledStatus = "Cas non géré actuellement : ";
 inline constexpr std::string_view kCannotFindFile = "Impossible de trouver le fichier";
@@ -127,7 +148,14 @@ struct DownloadOutcome {
 
     bool operator==(const DownloadOutcome&) const = default;
 };
-DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus);
+// `failure` names what the message of a failure the downloader found itself shows.
+DownloadOutcome DownloadOutcomeFor(DownloadStatus downloadStatus, const DownloadFailure& failure);
+
+// The message of a failure the downloader found itself (a time-out, a limit, a redirect, the
+// connection, the certificate, ...), titled "Erreur" with the warning icon and naming the host;
+// nothing for the statuses of the server's own answer, which callers answer each in their way.
+std::optional<OpeningMessage> DownloadFailureMessage(DownloadStatus downloadStatus,
+                                                     const DownloadFailure& failure);
 
 enum class LoadedAction {
     // Loaded: the feed may be subscribed; enable "ajouter" and show the feed.

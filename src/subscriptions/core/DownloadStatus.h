@@ -32,7 +32,8 @@ enum class DownloadStatus : std::int32_t {
     // A redirect that was not followed: from https to http, or to an address that is not http or
     // https (file: and the like).
     RedirectRefused = 23,
-    // The connection was refused, reset or closed before the end of the body, or TLS failed.
+    // The connection was refused, reset or closed before the end of the body, or TLS failed for
+    // another reason than the server's certificate.
     ConnectionFailed = 24,
     // The target file could not be created or written.
     TargetNotWritable = 25,
@@ -43,6 +44,10 @@ enum class DownloadStatus : std::int32_t {
     // The header fields of the answer went past their limit (kMaxHeaderBytes in
     // subscriptions/core/HttpAnswerReader.h): a broken or hostile server.
     HeaderTooLarge = 28,
+    // The TLS handshake failed on the server's certificate: self-signed, expired, issued for
+    // another host, or by an authority the system does not trust. The downloader keeps the
+    // verification's own words for the message.
+    CertificateNotTrusted = 29,
 };
 
 // The status that reports the HTTP status `httpStatus` as itself: the value of a named status, or

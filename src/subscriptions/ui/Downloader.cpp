@@ -73,6 +73,8 @@ DownloadStatus StatusOfEnd(HttpGet::End end) {
         return DownloadStatus::HostNotFound;
     case HttpGet::End::ConnectionFailed:
         return DownloadStatus::ConnectionFailed;
+    case HttpGet::End::CertificateNotTrusted:
+        return DownloadStatus::CertificateNotTrusted;
     case HttpGet::End::HeadTooLarge:
         return DownloadStatus::HeaderTooLarge;
     case HttpGet::End::Malformed:
@@ -118,7 +120,9 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
     cancel();
     m_busy = true;
     m_answer = DownloadAnswer{};
+    m_address = url;
     const QUrl address(url);
+    m_host = address.host();
     if (!IsWebAddress(address)) {
         finish(DownloadStatus::UnsupportedAddress);
         return;
@@ -135,7 +139,6 @@ void Downloader::download(const QString& url, int /*option*/, const QString& tar
                            QByteArray(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size()))}};
     AddValidatorField(m_fields, "If-None-Match", validators.entityTag);
     AddValidatorField(m_fields, "If-Modified-Since", validators.lastModified);
-    m_host = address.host();
     m_userName = userName;
     m_password = password;
     m_authorization.clear();
@@ -219,6 +222,9 @@ void Downloader::onBody(const QByteArray& bytes) {
 }
 
 void Downloader::onEnded(HttpGet::End end) {
+    if (end == HttpGet::End::CertificateNotTrusted) {
+        m_answer.failure.tlsError = m_get->certificateErrors().toStdString();
+    }
     if (end != HttpGet::End::Complete) {
         finish(StatusOfEnd(end));
         return;
@@ -284,6 +290,11 @@ void Downloader::readValidators(const HttpAnswerHead& head) {
 }
 
 void Downloader::finish(DownloadStatus result) {
+    if (result != DownloadStatus::Complete && result != DownloadStatus::NotModified) {
+        m_answer.failure.address = m_address.toStdString();
+        // The request that failed: after a redirect, on the host it led to.
+        m_answer.failure.host = (m_get != nullptr ? m_get->url().host() : m_host).toStdString();
+    }
     dropGet();
     m_stallTimer.stop();
     m_deadlineTimer.stop();

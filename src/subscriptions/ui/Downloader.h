@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "subscriptions/core/DownloadFailure.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/ui/HttpGet.h"
 
@@ -49,6 +50,9 @@ struct DownloadAnswer {
     // Only for 429 and 503: the instant the server's Retry-After names, never before the answer
     // and at most kLongestRetryAfter after it. Nothing when the header is missing or unreadable.
     std::optional<std::chrono::sys_seconds> retryAfter;
+    // Only for a download that failed: what its message names (the address, the host it failed
+    // on, why the certificate was refused).
+    DownloadFailure failure;
 };
 
 // Fetches one http or https address into a local file, in the background on the event loop, and
@@ -81,7 +85,7 @@ public:
     bool isBusy() const { return m_busy; }
 
     // The answer of the download whose `downloadComplete` came last; empty again from `download`
-    // on, and for downloads that never got an answer (time-out, unknown host, ...).
+    // on. A download that never got an answer (time-out, unknown host, ...) has only its failure.
     const DownloadAnswer& answer() const { return m_answer; }
 
     // Takes effect at the next `download`.
@@ -116,6 +120,8 @@ private:
     // Sent with every request of the download, redirects included.
     QList<std::pair<QByteArray, QByteArray>> m_fields;
     QString m_host;
+    // As `download` was given it.
+    QString m_address;
     QString m_userName;
     QString m_password;
     // Once a challenge was answered: sent to m_host from then on.

@@ -229,7 +229,7 @@ void FeedOpener::DeleteDownloadTarget() {
 
 void FeedOpener::dwlFeed_DownloadComplete(DownloadStatus status) {
     m_status.hideProgress();
-    const DownloadOutcome outcome = DownloadOutcomeFor(status);
+    const DownloadOutcome outcome = DownloadOutcomeFor(status, m_dwlFeed->answer().failure);
     switch (outcome.action) {
     case DownloadAction::LoadDownloadedFile:
         LoadDownloadedFile();

@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include <QList>
+#include <QSslError>
 #include <QSslSocket>
+#include <QStringList>
 
 namespace tamsik {
 namespace {
@@ -69,6 +72,15 @@ void HttpGet::start() {
             sendRequest();
         }
     });
+    // Comes before the handshake fails with SslHandshakeFailedError, which alone says nothing of
+    // the certificate.
+    connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        QStringList reasons;
+        for (const QSslError& error : errors) {
+            reasons.append(error.errorString());
+        }
+        m_certificateErrors = reasons.join(QStringLiteral(" ; "));
+    });
     connect(m_socket, &QSslSocket::readyRead, this, &HttpGet::readAnswer);
     connect(m_socket, &QSslSocket::disconnected, this, &HttpGet::onClosed);
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -78,6 +90,9 @@ void HttpGet::start() {
             break;
         case QAbstractSocket::HostNotFoundError:
             end(End::HostNotFound);
+            break;
+        case QAbstractSocket::SslHandshakeFailedError:
+            end(m_certificateErrors.isEmpty() ? End::ConnectionFailed : End::CertificateNotTrusted);
             break;
         default:
             end(End::ConnectionFailed);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
 
 #include "subscriptions/core/BodyInflater.h"
@@ -30,8 +31,11 @@ public:
     enum class End {
         Complete,
         HostNotFound,
-        // Refused, reset, TLS failed, or closed before the end of the answer.
+        // Refused, reset, TLS failed for another reason than the certificate, or closed before the
+        // end of the answer.
         ConnectionFailed,
+        // The TLS handshake failed on the server's certificate; `certificateErrors` says why.
+        CertificateNotTrusted,
         HeadTooLarge,
         // Not HTTP/1.x, or a body whose framing or coding does not read.
         Malformed,
@@ -52,6 +56,9 @@ public:
     // The length of the body as announced, once decoded; nothing when it was not announced or the
     // body is content-coded.
     std::optional<std::int64_t> bodyLength() const;
+    // Why the server's certificate was refused, each reason in the TLS layer's words; empty
+    // unless the handshake met a certificate it could not verify.
+    const QString& certificateErrors() const { return m_certificateErrors; }
 
 signals:
     // A sign of life: the connection made, TLS set up, bytes received.
@@ -73,6 +80,7 @@ private:
     QUrl m_url;
     QList<std::pair<QByteArray, QByteArray>> m_fields;
     QSslSocket* m_socket = nullptr;
+    QString m_certificateErrors;
     HttpAnswerReader m_reader;
     std::unique_ptr<BodyInflater> m_inflater;
     bool m_inflaterFed = false;

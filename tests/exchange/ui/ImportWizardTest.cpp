@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -95,6 +97,9 @@ private slots:
         m_server->handle("/erreur.opml", [](const httplib::Request&, httplib::Response& response) {
             response.status = 500;
             response.set_content("Erreur", "text/plain");
+        });
+        m_server->handle("/vers-ftp.opml", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("ftp://127.0.0.1/liste.opml");
         });
         // A server that takes the request and keeps the client waiting well past the time-out.
         const std::string muet = ReadFile(ImportFixture("import_feed_un.xml")).toStdString();
@@ -288,6 +293,19 @@ private slots:
             << "Erreur 404 | Le fichier n'a pas été trouvé sur le serveur | " + Icon(QMessageBox::Warning);
         QTest::newRow("address answering 500") << 1 << "/erreur.opml"
                                                << "Tamsik | 500 | " + Icon(QMessageBox::NoIcon);
+        // The failures the downloader finds itself say what went wrong, and where.
+        QTest::newRow("address on a port where nothing listens")
+            << 1 << "{closed}/liste.opml"
+            << "Erreur | La connexion au serveur 127.0.0.1 a échoué | " + Icon(QMessageBox::Warning);
+        QTest::newRow("address that is not a web address")
+            << 1 << "ftp://127.0.0.1/liste.opml"
+            << "Erreur | L'adresse ftp://127.0.0.1/liste.opml n'est pas une adresse web valide | " +
+                   Icon(QMessageBox::Warning);
+        QTest::newRow("address redirected to ftp:")
+            << 1 << "/vers-ftp.opml"
+            << "Erreur | Le serveur 127.0.0.1 redirige vers une adresse non sécurisée ou qui n'est pas une "
+               "adresse web | " +
+                   Icon(QMessageBox::Warning);
         QTest::newRow("address of a list cut short")
             << 1 << "/casse.opml"
             << "Avertissement | Le fichier {data}/tmp.opml est incorrect | " + Icon(QMessageBox::Warning);
@@ -310,7 +328,7 @@ private slots:
             Click(m_wizard->cmdSuivant());
         } else {
             QSignalSpy completed(m_wizard->dwlOPML(), &tamsik::Downloader::downloadComplete);
-            m_wizard->txtURL()->setText(m_server->url(input.toStdString()));
+            m_wizard->txtURL()->setText(input.startsWith('/') ? m_server->url(input.toStdString()) : input);
             Click(m_wizard->cmdSuivant());
             QVERIFY(completed.wait(kDownloadWait));
         }
@@ -537,7 +555,8 @@ private:
         QString text = QString::fromUtf8(ReadFile(ImportFixture("import_list.opml")));
         const QString server = m_server->url("");
         return text.replace("{server}", server)
-            .replace("{host}", server.mid(QStringLiteral("http://").size()));
+            .replace("{host}", server.mid(QStringLiteral("http://").size()))
+            .replace("{closed}", QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()));
     }
 
     QStringList ExpectedNodes() const {
@@ -554,12 +573,24 @@ private:
     static QString Icon(QMessageBox::Icon icon) { return QString::number(static_cast<int>(icon)); }
 
     // A text of the tables with the places of this run put in.
+    // A port on 127.0.0.1 where nothing listens.
+    static int ClosedPort() {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost)) {
+            return 0;
+        }
+        const int port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
     QString Placed(QString text) const {
         const QString server = m_server->url("");
         return text.replace("{data}", tamsik::ToQString(m_data->path()))
             .replace("{fixtures}", ImportFixture("import_list.opml").section('/', 0, -2))
             .replace("{server}", server)
-            .replace("{host}", server.mid(QStringLiteral("http://").size()));
+            .replace("{host}", server.mid(QStringLiteral("http://").size()))
+            .replace("{closed}", QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()));
     }
 
     QString WriteListFile() const {

@@ -115,8 +115,9 @@ TEST(ItemMailText, HoldsTheTitleTheDescriptionAsTextTheSourceTheAuthorLineAndThe
             "Par ana@cafe.example (Ana) le 07/09/2002 10:00:00\r\n"
             "Pour l'article en entier : http://cafe.example/prix.html\r\n"},
         {1, "Sans auteur\r\n\r\nTexte\r\n\r\nPour l'article en entier : http://cafe.example/2\r\n"},
-        {2, "Sans date\r\n\r\nTexte\r\n\r\nPour l'article en entier : http://cafe.example/3\r\n"},
-        {3, "Date illisible\r\n\r\nTexte\r\n\r\nPour l'article en entier : http://cafe.example/4\r\n"},
+        {2, "Sans date\r\n\r\nTexte\r\n\r\nPar Ana\r\nPour l'article en entier : http://cafe.example/3\r\n"},
+        {3, "Date illisible\r\n\r\nTexte\r\n\r\nPar Ana\r\nPour l'article en entier : "
+            "http://cafe.example/4\r\n"},
         {4, "Minuit\r\n\r\nPar Ana le 07/09/2002\r\nPour l'article en entier : http://cafe.example/5\r\n"},
     };
     for (const auto& [index, text] : rows) {

@@ -188,40 +188,53 @@ TEST_F(ItemPageOnParisClock, ShowsTitleDescriptionSourceAuthorDateAndLink) {
                   "</div></body></html>");
 }
 
-// What every item of the table below gives: no source line and no author line.
-const std::string kPlainItemPage = std::string("<html>\r\n") + kHeadLine +
-                                   "<body><div id=\"frame\"><h1>Billet</h1>\r\n"
-                                   "<p id=\"content\"></p>\r\n"
-                                   "<p id=\"link\"><img src=\"slien.gif\" />&nbsp;<a "
-                                   "href=\"http://ex.example/b\">Voir le site</a></p>\r\n"
-                                   "</div></body></html>";
+// The page of an item without source whose author line, if any, is `authorLine`.
+std::string PlainItemPage(const std::string& authorLine) {
+    return std::string("<html>\r\n") + kHeadLine +
+           "<body><div id=\"frame\"><h1>Billet</h1>\r\n"
+           "<p id=\"content\"></p>\r\n" +
+           (authorLine.empty() ? std::string() : authorLine + "\r\n") +
+           "<p id=\"link\"><img src=\"slien.gif\" />&nbsp;<a "
+           "href=\"http://ex.example/b\">Voir le site</a></p>\r\n"
+           "</div></body></html>";
+}
 
-struct NoAuthorLineCase {
+struct AuthorLineCase {
     const char* name;
     std::string itemElements; // besides title and link
+    std::string authorLine;   // empty: no author line
 };
 
-void PrintTo(const NoAuthorLineCase& row, std::ostream* out) {
+void PrintTo(const AuthorLineCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class ItemWithoutAuthorLine : public ::testing::TestWithParam<NoAuthorLineCase> {};
+class ItemAuthorLine : public ::testing::TestWithParam<AuthorLineCase> {};
 
-TEST_P(ItemWithoutAuthorLine, HasNeitherAuthorNorSourceLine) {
+TEST_P(ItemAuthorLine, NamesTheAuthorWithTheDateOnlyWhenTheDateReads) {
+    const test::ScopedTimeZone utc("UTC");
     const LoadedFeed loaded(
         Rss("", "<title>Billet</title><link>http://ex.example/b</link>" + GetParam().itemElements));
     ASSERT_TRUE(loaded.loaded());
-    EXPECT_EQ(ItemPage(loaded.feed(), 0), kPlainItemPage);
+    EXPECT_EQ(ItemPage(loaded.feed(), 0), PlainItemPage(GetParam().authorLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ItemWithoutAuthorLine,
-    ::testing::Values(NoAuthorLineCase{"neither author nor date", ""},
-                      NoAuthorLineCase{"an author without a date", "<author>ana@ex.example</author>"},
-                      NoAuthorLineCase{"a date without an author",
-                                       "<pubDate>Sat, 07 Sep 2002 10:00:00 GMT</pubDate>"},
-                      NoAuthorLineCase{"an author with a date that is no date",
-                                       "<author>ana@ex.example</author><pubDate>demain matin</pubDate>"}));
+    Cases, ItemAuthorLine,
+    ::testing::Values(
+        AuthorLineCase{"neither author nor date", "", ""},
+        AuthorLineCase{"an author without a date", "<author>ana@ex.example</author>",
+                       "<p id=\"author\">Par ana@ex.example</p>"},
+        AuthorLineCase{"a date without an author", "<pubDate>Sat, 07 Sep 2002 10:00:00 GMT</pubDate>", ""},
+        AuthorLineCase{"an author with a date that is no date",
+                       "<author>ana@ex.example</author><pubDate>demain matin</pubDate>",
+                       "<p id=\"author\">Par ana@ex.example</p>"},
+        AuthorLineCase{"an author with markup and a date that is no date",
+                       "<author>Ana &lt;b&gt;&amp; Léo</author><pubDate>TBA</pubDate>",
+                       "<p id=\"author\">Par Ana &lt;b&gt;&amp; Léo</p>"},
+        AuthorLineCase{"an author with a date",
+                       "<author>ana@ex.example</author><pubDate>Sat, 07 Sep 2002 10:00:00 GMT</pubDate>",
+                       "<p id=\"author\">Par ana@ex.example le 07/09/2002 10:00:00</p>"}));
 
 TEST_F(ItemPageOnParisClock, AuthorLineLeavesTheTimeOutAtMidnight) {
     const LoadedFeed loaded(Rss("",

@@ -146,22 +146,31 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QStringList>("explained");
 
+        // `explained`: the lines of the explanation, or a part of one ("{port}" for the closed port).
         QTest::newRow("refused recipient")
             << QStringList{"--refuse", "lea@example.org"} << true << int(SmtpSecurity::none) << QString()
-            << QStringList{"RCPT failed: 550", "550 5.1.1 Destinataire inconnu sur ce serveur"};
-        QTest::newRow("unreachable server") << QStringList() << false << int(SmtpSecurity::none) << QString()
-                                            << QStringList{"Couldn't connect to server"};
+            << QStringList{"Le serveur SMTP 127.0.0.1 a refusé l'adresse du destinataire",
+                           "Réponse du serveur : 550 5.1.1 Destinataire inconnu sur ce serveur"};
+        QTest::newRow("unreachable server")
+            << QStringList() << false << int(SmtpSecurity::none) << QString()
+            << QStringList{"La connexion au serveur SMTP 127.0.0.1 sur le port {port} a échoué"};
         QTest::newRow("STARTTLS required, the server offers none")
             << QStringList() << true << int(SmtpSecurity::startTls) << QString()
-            << QStringList{"STARTTLS not supported"};
+            << QStringList{"Le serveur SMTP 127.0.0.1 ne propose pas de connexion chiffrée (STARTTLS)"};
         QTest::newRow("login refused")
             << QStringList{"--login", "lea", "right"} << true << int(SmtpSecurity::none)
-            << QStringLiteral("lea") << QStringList{"Réponse du serveur : 535"};
+            << QStringLiteral("lea")
+            << QStringList{"Le serveur SMTP 127.0.0.1 a refusé le nom d'utilisateur ou le mot de passe",
+                           "Réponse du serveur : 535"};
         QTest::newRow("login required, no user name set")
             << QStringList{"--login", "lea", "right"} << true << int(SmtpSecurity::none) << QString()
-            << QStringList{"Réponse du serveur : 530"};
+            << QStringList{"Le serveur SMTP 127.0.0.1 demande une identification (nom d'utilisateur et mot "
+                           "de passe)",
+                           "Réponse du serveur : 530"};
         QTest::newRow("SSL, the server speaks plain SMTP")
-            << QStringList() << true << int(SmtpSecurity::ssl) << QString() << QStringList{"SSL routines"};
+            << QStringList() << true << int(SmtpSecurity::ssl) << QString()
+            << QStringList{"La connexion chiffrée avec le serveur SMTP 127.0.0.1 a échoué : ",
+                           "SSL routines"};
     }
 
     void aFailedSendShowsTheExplanationAndLetsTheUserRetry() {
@@ -177,7 +186,8 @@ private slots:
             sink.emplace(sinkOptions);
             QVERIFY(sink->port() > 0);
         }
-        Settings settings = MailSettings(sinkRuns ? sink->port() : ClosedPort());
+        const int port = sinkRuns ? sink->port() : ClosedPort();
+        Settings settings = MailSettings(port);
         settings.smtpSecurity = static_cast<SmtpSecurity>(security);
         settings.smtpUsername = username.toStdString();
         settings.smtpPassword = password.toStdString();
@@ -194,7 +204,9 @@ private slots:
         QVERIFY2(box.text.startsWith(QStringLiteral("Une erreur est survenue pendant l'envoi du mail :\n\n")),
                  qPrintable(box.text));
         for (const QString& part : explained) {
-            QVERIFY2(box.text.contains(part), qPrintable(box.text));
+            QVERIFY2(
+                box.text.contains(QString(part).replace(QStringLiteral("{port}"), QString::number(port))),
+                qPrintable(box.text));
         }
         QVERIFY(!box.text.contains(password));
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "subscriptions/core/DownloadFailure.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 
@@ -175,8 +176,10 @@ TEST(RefusedFeedMessage, IsTheErrorFollowedByTwoCrLfAndTheRefusedText) {
 // --- The end of a download ----------------------------------------------------------------------
 
 struct DownloadRow {
+    const char* name;
     DownloadStatus status;
     DownloadOutcome outcome;
+    DownloadFailure failure = {"http://flux.example/rss.xml", "flux.example", ""};
 };
 
 void PrintTo(const DownloadRow& row, std::ostream* out) {
@@ -186,39 +189,105 @@ void PrintTo(const DownloadRow& row, std::ostream* out) {
 class TheEndOfADownload : public ::testing::TestWithParam<DownloadRow> {};
 
 TEST_P(TheEndOfADownload, LoadsAsksForCredentialsOrShowsTheMessageOfItsStatus) {
-    EXPECT_EQ(DownloadOutcomeFor(GetParam().status), GetParam().outcome);
+    EXPECT_EQ(DownloadOutcomeFor(GetParam().status, GetParam().failure), GetParam().outcome);
 }
 
 OpeningMessage Unhandled(const char* number) {
     return {"Tamsik", std::string("Cas non géré actuellement : ") + number, MessageIcon::None, false};
 }
 
+DownloadOutcome Error(const std::string& text) {
+    return {DownloadAction::ShowMessage, OpeningMessage{"Erreur", text, MessageIcon::Warning, false}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Statuses, TheEndOfADownload,
     ::testing::Values(
-        DownloadRow{DownloadStatus::Complete, {DownloadAction::LoadDownloadedFile, std::nullopt}},
-        DownloadRow{DownloadStatus::HostNotFound,
-                    {DownloadAction::ShowMessage,
-                     OpeningMessage{
-                         "Erreur", "L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur",
-                         MessageIcon::Warning, false}}},
-        DownloadRow{DownloadStatus::CredentialsNeeded, {DownloadAction::AskCredentials, std::nullopt}},
-        DownloadRow{DownloadStatus::NotFound,
+        DownloadRow{"complete", DownloadStatus::Complete, {DownloadAction::LoadDownloadedFile, std::nullopt}},
+        DownloadRow{"host_not_found", DownloadStatus::HostNotFound,
+                    Error("L'hôte sur lequel se trouve le fichier n'a pas été trouvé sur le serveur")},
+        DownloadRow{"credentials_needed",
+                    DownloadStatus::CredentialsNeeded,
+                    {DownloadAction::AskCredentials, std::nullopt}},
+        DownloadRow{"not_found",
+                    DownloadStatus::NotFound,
                     {DownloadAction::ShowMessage,
                      OpeningMessage{"Erreur 404", "Le fichier n'a pas été trouvé sur le serveur",
                                     MessageIcon::Warning, false}}},
+        // The failures the downloader finds itself name the host they met.
+        DownloadRow{"timed_out", DownloadStatus::TimedOut,
+                    Error("Le serveur flux.example n'a pas répondu à temps")},
+        DownloadRow{"too_large", DownloadStatus::TooLarge,
+                    Error("Le fichier envoyé par le serveur flux.example dépasse la taille autorisée")},
+        DownloadRow{"too_many_redirects", DownloadStatus::TooManyRedirects,
+                    Error("Le serveur flux.example redirige vers d'autres adresses trop de fois de suite")},
+        DownloadRow{"redirect_refused", DownloadStatus::RedirectRefused,
+                    Error("Le serveur flux.example redirige vers une adresse non sécurisée ou qui n'est pas "
+                          "une adresse web")},
+        DownloadRow{"connection_failed", DownloadStatus::ConnectionFailed,
+                    Error("La connexion au serveur flux.example a échoué")},
+        DownloadRow{"network_error", DownloadStatus::NetworkError,
+                    Error("La réponse du serveur flux.example est illisible")},
         DownloadRow{
-            DownloadStatus::HeaderTooLarge,
-            {DownloadAction::ShowMessage,
-             OpeningMessage{"Erreur", "Les en-têtes de la réponse du serveur dépassent la taille autorisée",
-                            MessageIcon::Warning, false}}},
-        DownloadRow{DownloadStatusFromHttp(403), {DownloadAction::ShowMessage, Unhandled("403")}},
-        DownloadRow{DownloadStatusFromHttp(500), {DownloadAction::ShowMessage, Unhandled("500")}},
-        DownloadRow{DownloadStatusFromHttp(201), {DownloadAction::ShowMessage, Unhandled("201")}},
-        DownloadRow{DownloadStatus::TimedOut, {DownloadAction::ShowMessage, Unhandled("20")}},
-        DownloadRow{DownloadStatus::ConnectionFailed, {DownloadAction::ShowMessage, Unhandled("24")}},
-        DownloadRow{static_cast<DownloadStatus>(0), {DownloadAction::ShowMessage, Unhandled("0")}},
-        DownloadRow{static_cast<DownloadStatus>(-1), {DownloadAction::ShowMessage, Unhandled("-1")}}));
+            "header_too_large", DownloadStatus::HeaderTooLarge,
+            Error("Les en-têtes de la réponse du serveur flux.example dépassent la taille autorisée")},
+        // The host a redirect led to is the one named.
+        DownloadRow{"connection_failed_after_a_redirect",
+                    DownloadStatus::ConnectionFailed,
+                    Error("La connexion au serveur miroir.example a échoué"),
+                    {"http://flux.example/rss.xml", "miroir.example", ""}},
+        // An address that is none has no host: the address is named.
+        DownloadRow{"unsupported_address",
+                    DownloadStatus::UnsupportedAddress,
+                    Error("L'adresse http:// n'est pas une adresse web valide"),
+                    {"http://", "", ""}},
+        DownloadRow{"unsupported_empty_address",
+                    DownloadStatus::UnsupportedAddress,
+                    Error("L'adresse n'est pas une adresse web valide"),
+                    {"", "", ""}},
+        DownloadRow{"connection_failed_without_a_host",
+                    DownloadStatus::ConnectionFailed,
+                    Error("La connexion au serveur a échoué"),
+                    {"", "", ""}},
+        // The certificate's refusal is told in the TLS layer's words.
+        DownloadRow{"certificate_not_trusted",
+                    DownloadStatus::CertificateNotTrusted,
+                    Error("Le certificat du serveur flux.example n'est pas reconnu : The certificate is "
+                          "self-signed, and untrusted"),
+                    {"https://flux.example/rss.xml", "flux.example",
+                     "The certificate is self-signed, and untrusted"}},
+        DownloadRow{"certificate_not_trusted_without_a_reason",
+                    DownloadStatus::CertificateNotTrusted,
+                    Error("Le certificat du serveur flux.example n'est pas reconnu"),
+                    {"https://flux.example/rss.xml", "flux.example", ""}},
+        // A TLS reason given with another status is no part of its message.
+        DownloadRow{"connection_failed_with_a_tls_reason",
+                    DownloadStatus::ConnectionFailed,
+                    Error("La connexion au serveur flux.example a échoué"),
+                    {"https://flux.example/rss.xml", "flux.example", "handshake failure"}},
+        // HTTP statuses without a name, and the statuses that no opening should meet, show their number.
+        DownloadRow{"http_403", DownloadStatusFromHttp(403), {DownloadAction::ShowMessage, Unhandled("403")}},
+        DownloadRow{"http_500", DownloadStatusFromHttp(500), {DownloadAction::ShowMessage, Unhandled("500")}},
+        DownloadRow{"http_201", DownloadStatusFromHttp(201), {DownloadAction::ShowMessage, Unhandled("201")}},
+        DownloadRow{
+            "not_modified", DownloadStatus::NotModified, {DownloadAction::ShowMessage, Unhandled("304")}},
+        DownloadRow{"target_not_writable",
+                    DownloadStatus::TargetNotWritable,
+                    {DownloadAction::ShowMessage, Unhandled("25")}},
+        DownloadRow{"zero", static_cast<DownloadStatus>(0), {DownloadAction::ShowMessage, Unhandled("0")}},
+        DownloadRow{
+            "minus_one", static_cast<DownloadStatus>(-1), {DownloadAction::ShowMessage, Unhandled("-1")}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DownloadFailureMessage, IsGivenOnlyForTheFailuresTheDownloaderFindsItself) {
+    const DownloadFailure failure{"http://flux.example/rss.xml", "flux.example", ""};
+    for (const DownloadStatus status :
+         {DownloadStatus::Complete, DownloadStatus::HostNotFound, DownloadStatus::CredentialsNeeded,
+          DownloadStatus::NotFound, DownloadStatus::NotModified, DownloadStatus::TargetNotWritable,
+          DownloadStatusFromHttp(500)}) {
+        EXPECT_EQ(DownloadFailureMessage(status, failure), std::nullopt) << DownloadStatusNumber(status);
+    }
+}
 
 struct LoadedRow {
     FeedLoad status;

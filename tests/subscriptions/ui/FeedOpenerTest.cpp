@@ -32,7 +32,6 @@
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
 #include "reading/ui/ItemList.h"
-#include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/FeedChoiceDialog.h"
@@ -287,11 +286,10 @@ private slots:
         QTest::newRow("another HTTP status")
             << m_server->url("/error") << QStringLiteral("Tamsik")
             << QStringLiteral("Cas non géré actuellement : 500") << QMessageBox::NoIcon;
+        // A handshake that fails for another reason than the certificate is no certificate error.
         QTest::newRow("https address to a server without TLS")
-            << QStringLiteral("https") + m_server->url("/feed.xml").mid(4) << QStringLiteral("Tamsik")
-            << QStringLiteral("Cas non géré actuellement : %1")
-                   .arg(tamsik::DownloadStatusNumber(tamsik::DownloadStatus::ConnectionFailed))
-            << QMessageBox::NoIcon;
+            << QStringLiteral("https") + m_server->url("/feed.xml").mid(4) << QStringLiteral("Erreur")
+            << QStringLiteral("La connexion au serveur 127.0.0.1 a échoué") << QMessageBox::Warning;
         QTest::newRow("unsupported version")
             << m_server->url("/version-3.xml") << QStringLiteral("Avertissement")
             << QStringLiteral("La version du fichier RSS n'est pas supportée") << QMessageBox::Warning;

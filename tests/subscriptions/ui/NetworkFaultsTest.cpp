@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QProcess>
@@ -20,7 +21,9 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslKey>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +33,7 @@
 #include <zlib.h>
 
 #include "UpdateWindow.h"
+#include "subscriptions/core/DownloadFailure.h"
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/ui/Downloader.h"
 #include "subscriptions/ui/frmAuthentification.h"
@@ -77,6 +81,21 @@ const std::string kFeed = "<rss version=\"2.0\"><channel><title>Sûr</title><ite
 constexpr std::int64_t kBombInflated = std::int64_t{4} * 1024 * 1024 * 1024;
 // Where the endless body would stop if a download never did.
 constexpr std::int64_t kEndlessCap = std::int64_t{16} * 1024 * 1024 * 1024;
+
+SeenMessageBox Error(const QString& text) {
+    return {QStringLiteral("Erreur"), text, QMessageBox::Warning};
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost)) {
+        return 0;
+    }
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
 
 QString Done(const QString& name, int newItems) {
     return QStringLiteral("Mise à jour de %1 terminée (%2 nouveaux messages)").arg(name).arg(newItems);
@@ -263,7 +282,9 @@ private slots:
     void initTestCase() {
         // Whatever the environment says, these downloads stay on the loopback interface.
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        MakeCertificate();
+        MakeCertificate(QStringLiteral("trusted"), QStringLiteral("/CN=127.0.0.1"), m_certificate, m_key);
+        MakeCertificate(QStringLiteral("stranger"), QStringLiteral("/CN=Inconnu"), m_strangerCertificate,
+                        m_strangerKey);
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -290,13 +311,19 @@ private slots:
             FaultServer::Answer("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
                                 QByteArray::number(feed.size()) + "\r\n\r\n" + feed),
             m_certificate, m_key);
+        // Served as the trusted one is, on a certificate no one trusts.
+        m_untrusted = std::make_unique<FaultServer>(
+            FaultServer::Answer("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                                QByteArray::number(feed.size()) + "\r\n\r\n" + feed),
+            m_strangerCertificate, m_strangerKey);
         m_tlsToHttp =
             std::make_unique<FaultServer>(FaultServer::Answer("HTTP/1.1 302 Found\r\nLocation: " + httpFeed +
                                                               "\r\nContent-Length: 0\r\n\r\n"),
                                           m_certificate, m_key);
-        for (const FaultServer* server : {m_silent.get(), m_drip.get(), m_reset.get(), m_short.get(),
-                                          m_endlessLine.get(), m_endlessLines.get(), m_endlessBody.get(),
-                                          m_stallMidBody.get(), m_tlsFeed.get(), m_tlsToHttp.get()}) {
+        for (const FaultServer* server :
+             {m_silent.get(), m_drip.get(), m_reset.get(), m_short.get(), m_endlessLine.get(),
+              m_endlessLines.get(), m_endlessBody.get(), m_stallMidBody.get(), m_tlsFeed.get(),
+              m_tlsToHttp.get(), m_untrusted.get()}) {
             QVERIFY(server->isListening());
         }
     }
@@ -315,6 +342,27 @@ private slots:
         QVERIFY(completed.wait(kReportBound));
         QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::Complete);
         QCOMPARE(ReadFile(target), QByteArray::fromStdString(kFeed));
+    }
+
+    // A certificate refused is told apart from a connection that failed, with the reason and the
+    // host the message gives.
+    void aCertificateNoOneTrustsEndsTheDownloadWithTheVerificationsReason() {
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString target = directory.filePath(QStringLiteral("feed.xml"));
+        Downloader downloader;
+        downloader.setLimits(kFaultLimits);
+        QSignalSpy completed(&downloader, &Downloader::downloadComplete);
+        const QString address = m_untrusted->url(QStringLiteral("/feed.xml"));
+        downloader.download(address, 0, target, QString(), QString());
+        QVERIFY(completed.wait(kReportBound));
+        QCOMPARE(completed.first().first().value<DownloadStatus>(), DownloadStatus::CertificateNotTrusted);
+        const tamsik::DownloadFailure& failure = downloader.answer().failure;
+        QCOMPARE(QString::fromStdString(failure.tlsError), StrangerRefusal());
+        QCOMPARE(QString::fromStdString(failure.host), QStringLiteral("127.0.0.1"));
+        QCOMPARE(QString::fromStdString(failure.address), address);
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(m_untrusted->requestCount(), 0);
     }
 
     void eachFaultEndsTheDownloadWithItsStatusInTimeWithinTheSizeLimit_data() { AddFaultRows(); }
@@ -437,16 +485,34 @@ private slots:
         QTest::addColumn<OpeningCase>("opening");
         QTest::newRow("a server that accepts and never answers")
             << OpeningCase{.url = m_silent->url(QStringLiteral("/feed.xml")),
-                           .boxes = {{QStringLiteral("Tamsik"),
-                                      QStringLiteral("Cas non géré actuellement : %1")
-                                          .arg(DownloadStatusNumber(DownloadStatus::TimedOut)),
-                                      QMessageBox::NoIcon}}};
+                           .boxes = {Error(QStringLiteral("Le serveur 127.0.0.1 n'a pas répondu à temps"))}};
         QTest::newRow("a head that never ends")
             << OpeningCase{.url = m_endlessLine->url(QStringLiteral("/feed.xml")),
-                           .boxes = {{QStringLiteral("Erreur"),
-                                      QStringLiteral("Les en-têtes de la réponse du serveur dépassent la "
-                                                     "taille autorisée"),
-                                      QMessageBox::Warning}}};
+                           .boxes = {Error(QStringLiteral("Les en-têtes de la réponse du serveur 127.0.0.1 "
+                                                          "dépassent la taille autorisée"))}};
+        QTest::newRow("a body that inflates past the size limit") << OpeningCase{
+            .url = m_http->url("/bomb.xml"),
+            .boxes = {Error(QStringLiteral("Le fichier envoyé par le serveur 127.0.0.1 dépasse "
+                                           "la taille autorisée"))}};
+        QTest::newRow("a redirect loop") << OpeningCase{
+            .url = m_http->url("/loop"),
+            .boxes = {Error(QStringLiteral("Le serveur 127.0.0.1 redirige vers d'autres adresses "
+                                           "trop de fois de suite"))}};
+        QTest::newRow("a redirect to ftp:") << OpeningCase{
+            .url = m_http->url("/to-ftp"),
+            .boxes = {Error(QStringLiteral("Le serveur 127.0.0.1 redirige vers une adresse non "
+                                           "sécurisée ou qui n'est pas une adresse web"))}};
+        QTest::newRow("a body shorter than its Content-Length")
+            << OpeningCase{.url = m_short->url(QStringLiteral("/feed.xml")),
+                           .boxes = {Error(QStringLiteral("La connexion au serveur 127.0.0.1 a échoué"))}};
+        QTest::newRow("a port where nothing listens")
+            << OpeningCase{.url = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(ClosedPort()),
+                           .boxes = {Error(QStringLiteral("La connexion au serveur 127.0.0.1 a échoué"))}};
+        QTest::newRow("a certificate no one trusts")
+            << OpeningCase{.url = m_untrusted->url(QStringLiteral("/feed.xml")),
+                           .boxes = {Error(QStringLiteral("Le certificat du serveur 127.0.0.1 n'est pas "
+                                                          "reconnu : ") +
+                                           StrangerRefusal())}};
         QTest::newRow("a 401 whatever the credentials asks again until the user cancels")
             << OpeningCase{.url = m_http->url("/always-401"), .logins = 3, .downloads = 3};
         QTest::newRow("a login page instead of the feed") << OpeningCase{
@@ -502,24 +568,31 @@ private slots:
     }
 
 private:
-    void MakeCertificate() {
+    // A self-signed certificate for 127.0.0.1 named `subject`, and its key.
+    void MakeCertificate(const QString& name, const QString& subject, QSslCertificate& certificate,
+                         QSslKey& key) {
         QVERIFY(m_certificateDirectory.isValid());
-        const QString keyFile = m_certificateDirectory.filePath(QStringLiteral("key.pem"));
-        const QString certificateFile = m_certificateDirectory.filePath(QStringLiteral("cert.pem"));
+        const QString keyFile = m_certificateDirectory.filePath(name + QStringLiteral("-key.pem"));
+        const QString certificateFile = m_certificateDirectory.filePath(name + QStringLiteral("-cert.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                       "-keyout", keyFile, "-out", certificateFile, "-days", "1", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1"});
+                       "-keyout", keyFile, "-out", certificateFile, "-days", "1", "-subj", subject, "-addext",
+                       "subjectAltName=IP:127.0.0.1"});
         QVERIFY2(openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit &&
                      openssl.exitCode() == 0,
                  qPrintable(QStringLiteral("openssl could not make a certificate: ") +
                             QString::fromLocal8Bit(openssl.readAllStandardError())));
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificateFile);
         QCOMPARE(certificates.size(), 1);
-        m_certificate = certificates.first();
-        m_key = QSslKey(ReadFile(keyFile), QSsl::Ec, QSsl::Pem);
-        QVERIFY(!m_key.isNull());
+        certificate = certificates.first();
+        key = QSslKey(ReadFile(keyFile), QSsl::Ec, QSsl::Pem);
+        QVERIFY(!key.isNull());
+    }
+
+    // How the TLS layer words its refusal of the stranger's certificate.
+    QString StrangerRefusal() const {
+        return QSslError(QSslError::SelfSignedCertificate, m_strangerCertificate).errorString();
     }
 
     void ServeOnHttp() {
@@ -597,6 +670,11 @@ private:
         QTest::newRow("a redirect from https to http") << FaultCase{.url = url(m_tlsToHttp),
                                                                     .status = DownloadStatus::RedirectRefused,
                                                                     .served = servedAt("/feed.xml")};
+        QTest::newRow("a certificate no one trusts")
+            << FaultCase{.url = url(m_untrusted), .status = DownloadStatus::CertificateNotTrusted};
+        QTest::newRow("a port where nothing listens")
+            << FaultCase{.url = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(ClosedPort()),
+                         .status = DownloadStatus::ConnectionFailed};
         QTest::newRow("a redirect to file:")
             << FaultCase{.url = m_http->url("/to-file"), .status = DownloadStatus::RedirectRefused};
         QTest::newRow("a redirect to ftp:")
@@ -639,6 +717,8 @@ private:
     QTemporaryDir m_certificateDirectory;
     QSslCertificate m_certificate;
     QSslKey m_key;
+    QSslCertificate m_strangerCertificate;
+    QSslKey m_strangerKey;
     std::unique_ptr<LoopbackHttpServer> m_http;
     std::unique_ptr<FaultServer> m_silent;
     std::unique_ptr<FaultServer> m_drip;
@@ -650,6 +730,7 @@ private:
     std::unique_ptr<FaultServer> m_stallMidBody;
     std::unique_ptr<FaultServer> m_tlsFeed;
     std::unique_ptr<FaultServer> m_tlsToHttp;
+    std::unique_ptr<FaultServer> m_untrusted;
     std::unique_ptr<UpdateData> m_data;
     std::unique_ptr<UpdateWindow> m_window;
 };
