@@ -3,101 +3,12 @@
 # goes to the tray when minimised, comes back on a double-click of the tray icon, and "&Quitter"
 # in the tray menu ends the program after it saved its settings.
 #
-# Usage: tray_roundtrip.sh PATH_TO_TAMSIK
-# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing: see scripts/install-deps.sh, or
-# the display, window manager or tray host could not be brought up, before the program starts).
-# KEEP_E2E=1 keeps the working directory with the logs of every process for a look afterwards.
+# Usage: tray_roundtrip.sh PATH_TO_TAMSIK (exit status: see x_desktop.sh)
 set -uo pipefail
 
-readonly skipped=77
 readonly program=${1:?usage: $0 PATH_TO_TAMSIK}
-
-for tool in Xvfb openbox trayer xdotool xprop xwininfo setsid; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit "$skipped"
-  fi
-done
-[ -x "$program" ] || { echo "FAIL: $program is not an executable"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tamsik-e2e.XXXXXX")
-started=()    # process ids of everything this script started, newest last
-tamsik_pid=""
-
-# Running, as opposed to ended: a child that ended stays a zombie until it is waited for.
-is_running() { ps -o stat= -p "$1" 2>/dev/null | grep -qv '^Z'; }
-
-stop_everything() {
-  local index
-  for ((index = ${#started[@]} - 1; index >= 0; index--)); do
-    # Each was started in a process group of its own, so its helpers go with it.
-    kill -TERM -- "-${started[index]}" 2>/dev/null
-  done
-  for ((index = ${#started[@]} - 1; index >= 0; index--)); do
-    for _ in $(seq 20); do
-      is_running "${started[index]}" || break
-      sleep 0.1
-    done
-    kill -KILL -- "-${started[index]}" 2>/dev/null
-  done
-  [ -n "${KEEP_E2E:-}" ] || rm -rf "$work"
-}
-trap stop_everything EXIT
-
-# Runs "$@" in a process group of its own and records it; the id is left in $last_pid.
-start() {
-  local log=$1
-  shift
-  setsid "$@" >"$work/$log" 2>&1 </dev/null &
-  last_pid=$!
-  started+=("$last_pid")
-}
-
-fail() {
-  echo "FAIL: $*"
-  if [ -n "${DISPLAY:-}" ]; then
-    echo "--- windows"
-    xwininfo -root -tree 2>/dev/null | grep -v "has no name" | head -40
-    if [ -n "${main_window:-}" ]; then
-      echo "--- main window"
-      xwininfo -id "$main_window" 2>/dev/null | grep "Map State"
-      xprop -id "$main_window" WM_STATE _NET_WM_STATE 2>/dev/null
-    fi
-  fi
-  local log
-  for log in xvfb openbox trayer; do
-    [ -s "$work/$log.log" ] && { echo "--- $log.log (end)"; tail -5 "$work/$log.log"; }
-  done
-  if [ -f "$work/tamsik.log" ]; then
-    echo "--- tamsik.log (end)"
-    tail -20 "$work/tamsik.log"
-  fi
-  exit 1
-}
-
-# The machine could not give the test its desktop: that says nothing about the program.
-skip_environment() {
-  echo "SKIP: $*"
-  exit "$skipped"
-}
-
-# poll_until SECONDS COMMAND...: polls COMMAND every 0.1 s; fails when it never succeeded.
-poll_until() {
-  local tries=$(($1 * 10))
-  shift
-  while ((tries-- > 0)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds, else the test fails.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  poll_until "$seconds" "$@" || fail "$what (after ${seconds} s)"
-}
+# shellcheck source=x_desktop.sh
+source "$(dirname "$0")/x_desktop.sh"
 
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: //p'; }
 is_viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
@@ -132,44 +43,8 @@ click_tray_icon() {
   xdotool mousemove --sync --window "$tray_icon" $((width / 2)) $((height / 2)) click "$@"
 }
 
-# A display of our own, on a number the X server picks and writes to its descriptor 3 once it
-# accepts connections: a number chosen here could still be held by a server that is ending.
-start_display() {
-  local number=""
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 \
-    </dev/null &
-  started+=("$!")
-  for _ in $(seq 100); do
-    number=$(cat "$work/display" 2>/dev/null)
-    [ -n "$number" ] && break
-    is_running "${started[-1]}" || break
-    sleep 0.1
-  done
-  [ -n "$number" ] || skip_environment "no X server could be started"
-  export DISPLAY=":$number"
-}
-start_display
-
-# A window manager iconifies on request; the tray host provides the notification area.
-start openbox.log openbox --sm-disable
-# Until the window manager sets it, xprop says "no such atom on any window": match the value.
-poll_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #"' ||
-  skip_environment "the window manager did not start"
-start trayer.log trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel \
-  --height 32 --transparent false --SetDockType true
-poll_until 20 xdotool search --onlyvisible --name '^panel$' || skip_environment "the tray host showed no panel"
-
-# The program on a fresh data directory, away from the desktop session's bus so that it docks
-# into this display's tray rather than into a status-notifier host elsewhere.
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-start tamsik.log env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TAMSIK_HOME="$work/home" \
-  XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$program"
-tamsik_pid=$last_pid
-
-wait_until 60 "the main window \"Tamsik 3.1\" did not appear" \
-  sh -c 'xdotool search --onlyvisible --name "^Tamsik 3.1\$" | grep -q .'
-main_window=$(xdotool search --onlyvisible --name '^Tamsik 3.1$' | head -1)
+start_desktop
+start_tamsik
 wait_until 20 "no tray icon was docked into the notification area" find_tray_icon
 echo "main window $main_window, tray icon $tray_icon on $DISPLAY"
 

@@ -180,9 +180,7 @@ frmAbout::frmAbout(const InstallationSettings& installation, QWidget* parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     m_cmdOK->setFocus();
 
-    if (parent != nullptr) {
-        move(CentredOn(parent->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
 }
 
 frmAbout::~frmAbout() = default;

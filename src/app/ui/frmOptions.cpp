@@ -383,9 +383,7 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmOptions::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 

@@ -139,9 +139,7 @@ frmExport::frmExport(QWidget* owner, std::filesystem::path dataDirectory)
 frmExport::~frmExport() = default;
 
 void frmExport::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 

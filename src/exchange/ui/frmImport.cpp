@@ -280,9 +280,7 @@ void frmImport::MakeButtons() {
 // --- Window -------------------------------------------------------------------------------------
 
 void frmImport::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 

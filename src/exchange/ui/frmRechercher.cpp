@@ -324,9 +324,7 @@ void frmRechercher::cmdRechercher_Click() {
 }
 
 void frmRechercher::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 

@@ -128,9 +128,7 @@ void frmSendMail::reject() {
 }
 
 void frmSendMail::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 

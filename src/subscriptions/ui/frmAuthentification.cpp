@@ -91,9 +91,7 @@ void frmAuthentification::showEvent(QShowEvent* event) {
     m_txtUsername->clear();
     m_txtPassword->clear();
     m_txtUsername->setFocus();
-    if (QWidget* owner = parentWidget()) {
-        move(CentredOn(owner->window()->frameGeometry(), frameGeometry().size()));
-    }
+    CentreOnOwner(*this);
     QDialog::showEvent(event);
 }
 
