@@ -103,7 +103,9 @@ ItemList::ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dis
 
     QHeaderView* header = m_list->header();
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
+    // The arrow says which column the rows are in order of, and which way; none in document order.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header, &QHeaderView::sectionClicked, this, &ItemList::lvwItems_ColumnClick);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this] { ShowHeaderPopUp(); });
@@ -157,6 +159,7 @@ void ItemList::RefillAfterUpdate(int newItems) {
 
 void ItemList::FillItemList() {
     m_list->clear();
+    m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     // No item is on display yet.
     for (const char* key : {command::kComments, command::kAttachment}) {
         if (QAction* button = m_commands.action(key)) {
@@ -250,6 +253,8 @@ void ItemList::lvwItems_ColumnClick(int column) {
     const SortOrder order = NextSortOrder(column);
     m_sort[static_cast<std::size_t>(column)].order = order;
     SortByColumn(column, order);
+    m_list->header()->setSortIndicator(column, order == SortOrder::Descending ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder);
 }
 
 void ItemList::SortByColumn(int column, SortOrder order) {

@@ -130,11 +130,15 @@ void FavoritesTree::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void FavoritesTree::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit deleteKeyPressed();
+        return;
+    }
     const QTreeWidgetItem* before = currentItem();
     QTreeWidget::keyPressEvent(event);
-    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (arrow && currentItem() != nullptr && currentItem() != before) {
-        emit arrowKeyMoved(currentItem());
+    if (currentItem() != nullptr && currentItem() != before) {
+        emit keyMovedTo(currentItem());
     }
 }
 
@@ -149,6 +153,7 @@ QMimeData* FavoritesTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
 void FavoritesTree::startDrag(Qt::DropActions supportedActions) {
     QTreeWidgetItem* node = itemFromIndex(m_cDragNode);
     if (node == nullptr || !IsNode(node, ListPicture::Subscription) || !(supportedActions & Qt::MoveAction)) {
+        emit dragEnded();
         return;
     }
     auto* drag = new QDrag(this);
@@ -156,6 +161,7 @@ void FavoritesTree::startDrag(Qt::DropActions supportedActions) {
     drag->setPixmap(node->icon(0).pixmap(iconSize().isValid() ? iconSize() : QSize(16, 16)));
     // Whatever the drop did, the node was moved by the drop's handler, never by the view.
     drag->exec(Qt::MoveAction, Qt::MoveAction);
+    emit dragEnded();
 }
 
 void FavoritesTree::dragEnterEvent(QDragEnterEvent* event) {

@@ -52,8 +52,13 @@ signals:
     // A right click on a node. Unlike a left click it leaves the selection as it was, so that
     // the handler can tell whether another node was chosen.
     void nodeRightClicked(QTreeWidgetItem* node);
-    // Up or Down moved the selection to `node`.
-    void arrowKeyMoved(QTreeWidgetItem* node);
+    // A key (an arrow, Home, End, a page key, a letter) moved the selection to `node`.
+    void keyMovedTo(QTreeWidgetItem* node);
+    // The Delete key was pressed; the selection is left as it was.
+    void deleteKeyPressed();
+    // A drag begun in the tree has ended, dropped or not. The press that began it selected the
+    // dragged node without choosing it.
+    void dragEnded();
     // The subscription `draggedKey` was dropped on `target` (null over empty space), in its upper
     // half when `above` is true. Reported once the drop is over.
     void nodeDropped(const QString& draggedKey, QTreeWidgetItem* target, bool above);

@@ -94,8 +94,13 @@ FeedOpener::FeedOpener(QWidget& window, QLineEdit& txtURL, QLabel& Image1, QWebE
     setObjectName(QStringLiteral("FeedOpener"));
     m_dwlFeed->setObjectName(QStringLiteral("dwlFeed"));
     connect(m_dwlFeed, &Downloader::downloadComplete, this, [this](DownloadStatus status) {
-        WhenNoFeedLoads(this, [this, status] { dwlFeed_DownloadComplete(status); });
+        WhenNoFeedLoads(this, [this, status, drops = m_drops] {
+            if (drops == m_drops) {
+                dwlFeed_DownloadComplete(status);
+            }
+        });
     });
+    connect(&m_feed, &FeedOnDisplay::shown, this, &FeedOpener::AnotherFeedShown);
     connect(m_dwlFeed, &Downloader::downloadProgress, this, &FeedOpener::dwlFeed_DownloadProgress);
 
     m_txtURL.installEventFilter(this);
@@ -128,6 +133,10 @@ bool FeedOpener::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FeedOpener::txtURL_KeyDown(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Escape && m_downloadUnderWay) {
+        DropDownload(QStringLiteral("Téléchargement de %1 annulé").arg(m_downloadedAddress));
+        return true;
+    }
     if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) {
         return false;
     }
@@ -212,6 +221,7 @@ void FeedOpener::LoadFile() {
         return;
     }
     m_downloadedAddress = QString::fromStdString(target.address);
+    m_downloadUnderWay = true;
     m_dwlFeed->download(m_downloadedAddress, 0, ToQString(downloadPath()),
                         QString::fromStdString(m_feed.strUsername),
                         QString::fromStdString(m_feed.strPassword));
@@ -227,7 +237,23 @@ void FeedOpener::DeleteDownloadTarget() {
     }
 }
 
+void FeedOpener::AnotherFeedShown() {
+    if (m_downloadUnderWay) {
+        DropDownload(QStringLiteral("Téléchargement de %1 abandonné : un autre flux est affiché")
+                         .arg(m_downloadedAddress));
+    }
+}
+
+void FeedOpener::DropDownload(const QString& statusText) {
+    m_dwlFeed->cancel();
+    m_downloadUnderWay = false;
+    ++m_drops;
+    m_status.hideProgress();
+    m_status.setText(statusText);
+}
+
 void FeedOpener::dwlFeed_DownloadComplete(DownloadStatus status) {
+    m_downloadUnderWay = false;
     m_status.hideProgress();
     const DownloadOutcome outcome = DownloadOutcomeFor(status, m_dwlFeed->answer().failure);
     switch (outcome.action) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include <QObject>
@@ -28,7 +29,9 @@ struct OpeningMessage;
 // Opening a feed without subscribing to it: the address box `txtURL` (Enter, the clipboard taken
 // on focus), the open-file picture `Image1`, the download `dwlFeed` into tmp.xml with its
 // progress, its login retries and its messages, the feeds an HTML page announces, and the load
-// of tmp.xml into the feed on display, which the item list then shows.
+// of tmp.xml into the feed on display, which the item list then shows. A download whose result
+// would replace another feed the reader chose meanwhile is dropped, and Escape in the box drops
+// the one under way; the status line says so.
 //
 // Registers the command "txtURL_Enter" (the Enter action, also run by the command line and by a
 // feed link accepted in the browser pane). The widgets (the address box, the picture, the browser
@@ -68,6 +71,11 @@ private:
     void AskCredentials();
     void LoadDownloadedFile();
     void OfferPage(const OpeningMessage& question);
+    // Another feed came on display while a download ran: the reader is not to lose it to the
+    // download's result.
+    void AnotherFeedShown();
+    // Ends the address download under way; its completion, even one already waiting, is dropped.
+    void DropDownload(const QString& statusText);
 
     QWidget& m_window;
     QLineEdit& m_txtURL;
@@ -82,6 +90,10 @@ private:
     QFileDialog* m_dlgPrinc = nullptr;
     // What the running or last download fetched: the box's text after the rules for feed: links.
     QString m_downloadedAddress;
+    // From LoadFile until the download's completion is handled.
+    bool m_downloadUnderWay = false;
+    // Counts the downloads dropped; a completion that waited across a drop belongs to none.
+    std::uint64_t m_drops = 0;
 };
 
 } // namespace tamsik

@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTreeWidgetItemIterator>
 
 #include "subscriptions/core/AddressRules.h"
+#include "subscriptions/core/FeedAddressComparison.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionFile.h"
 #include "subscriptions/core/SubscriptionNew.h"
@@ -48,6 +50,14 @@ void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& title, c
     // File and node names are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// A question that loses or doubles something on Oui: Enter, or a second click, answers Non.
+bool Confirmed(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox question(icon, title, text, QMessageBox::Yes | QMessageBox::No, owner);
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
 }
 
 bool IsSubscription(const QTreeWidgetItem* node) {
@@ -101,8 +111,11 @@ SubscriptionTree::SubscriptionTree(QWidget& window, FavoritesTree& tree, QLineEd
     connect(&m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { tvwFavoris_NodeClick(node); });
     connect(&m_tree, &FavoritesTree::nodeRightClicked, this, &SubscriptionTree::tvwFavoris_NodeRightClick);
-    connect(&m_tree, &FavoritesTree::arrowKeyMoved, this, &SubscriptionTree::tvwFavoris_ArrowKeyMoved);
+    connect(&m_tree, &FavoritesTree::keyMovedTo, this, &SubscriptionTree::tvwFavoris_KeyMoved);
+    connect(&m_tree, &FavoritesTree::deleteKeyPressed, this, &SubscriptionTree::tvwFavoris_DeleteKey);
     connect(&m_tree, &FavoritesTree::nodeDropped, this, &SubscriptionTree::tvwFavoris_NodeDropped);
+    connect(&m_tree, &FavoritesTree::dragEnded, this, &SubscriptionTree::HighlightListedNode);
+    connect(&m_feed, &FeedOnDisplay::shown, this, &SubscriptionTree::FeedShown);
 
     m_dispatch.on(command::kAdd, [this] { AddFeed(); });
     m_dispatch.on(command::kDelete, [this] { DeleteNode(selectedNode()); });
@@ -212,16 +225,16 @@ bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
 
 // --- Tree events --------------------------------------------------------------------------------
 
-void SubscriptionTree::SetToolbarButtons(QTreeWidgetItem* node) {
-    for (const char* key : {command::kRefresh, command::kDelete, command::kProperties, command::kAdd}) {
-        m_commands.action(key)->setEnabled(false);
-    }
-    if (IsSubscription(node)) {
-        for (const char* key : {command::kRefresh, command::kDelete, command::kProperties}) {
-            m_commands.action(key)->setEnabled(true);
-        }
-    } else if (IsFolder(node)) {
-        m_commands.action(command::kDelete)->setEnabled(true);
+void SubscriptionTree::ShowCommandStates(QTreeWidgetItem* node) {
+    const bool subscription = IsSubscription(node);
+    const bool deletable = subscription || IsFolder(node);
+    // With no node chosen, the properties are those of a feed opened from an address or a file.
+    const bool properties = subscription || (node == nullptr && m_openedFeedListed);
+    for (const auto& [key, enabled] :
+         {std::pair{command::kRefresh, subscription}, std::pair{command::kDelete, deletable},
+          std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, subscription},
+          std::pair{command::kDeleteNode, deletable}, std::pair{command::kNodeProperties, subscription}}) {
+        m_commands.action(key)->setEnabled(enabled);
     }
 }
 
@@ -230,44 +243,91 @@ void SubscriptionTree::ShowHomePageAndEmptyList() {
     m_feed.hideItems();
 }
 
-void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
-    SetToolbarButtons(node);
+void SubscriptionTree::ShowNode(QTreeWidgetItem* node) {
+    ShowCommandStates(node);
+    m_commands.action(command::kAdd)->setEnabled(false);
     if (IsSubscription(node)) {
         m_feed.m_bFromTempFile = false;
         m_commands.action(command::kSendMail)->setEnabled(false);
         ShowFeed(node);
     } else if (IsFolder(node)) {
-        // The feed on display stays loaded: its read marks are saved when another one is shown.
-        ShowHomePageAndEmptyList();
+        ShowFolder(node);
         m_commands.action(command::kSendMail)->setEnabled(false);
     }
 }
 
-void SubscriptionTree::tvwFavoris_NodeRightClick(QTreeWidgetItem* node) {
-    SetToolbarButtons(node);
-    for (const char* key : {command::kRefreshNode, command::kDeleteNode, command::kNodeProperties}) {
-        m_commands.action(key)->setEnabled(false);
-    }
-    if (IsSubscription(node)) {
-        for (const char* key : {command::kRefreshNode, command::kDeleteNode, command::kNodeProperties}) {
-            m_commands.action(key)->setEnabled(true);
-        }
-    } else if (IsFolder(node)) {
-        m_commands.action(command::kDeleteNode)->setEnabled(true);
-    }
-    m_commands.action(command::kNewFolder)->setEnabled(true);
+void SubscriptionTree::ShowFolder(QTreeWidgetItem* folder) {
+    // The feed on display stays loaded: its read marks are saved when another one is shown.
+    ShowHomePageAndEmptyList();
+    m_listedNodeKey = FavoritesTree::NodeKey(folder);
+    m_openedFeedListed = false;
+}
 
+void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
+    ShowNode(node);
+}
+
+void SubscriptionTree::tvwFavoris_NodeRightClick(QTreeWidgetItem* node) {
+    ShowCommandStates(node);
+    m_commands.action(command::kAdd)->setEnabled(false);
+    m_commands.action(command::kNewFolder)->setEnabled(true);
     if (FavoritesTree::NodeKey(node) != FavoritesTree::NodeKey(selectedNode())) {
-        m_feed.m_bFromTempFile = false;
-        ShowFeed(node);
+        ShowNode(node);
         m_tree.setCurrentItem(node);
     }
     m_commands.menu(command::kTreePopUp)->popup(QCursor::pos() + kPopUpOffset);
 }
 
-void SubscriptionTree::tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node) {
-    m_feed.m_bFromTempFile = false;
-    ShowFeed(node);
+void SubscriptionTree::tvwFavoris_KeyMoved(QTreeWidgetItem* node) {
+    ShowNode(node);
+}
+
+void SubscriptionTree::tvwFavoris_DeleteKey() {
+    // Whatever the button would do, and nothing while it is disabled.
+    if (QAction* button = m_commands.action(command::kDelete); button->isEnabled()) {
+        DeleteNode(selectedNode());
+    }
+}
+
+void SubscriptionTree::FeedShown() {
+    // A subscription shown from this tree comes from its cache file, never from tmp.xml.
+    if (!m_feed.m_bFromTempFile) {
+        return;
+    }
+    // A feed opened from an address or a file belongs to no node.
+    if (QTreeWidgetItem* chosen = selectedNode()) {
+        m_chosenBeforeOpening = FavoritesTree::NodeKey(chosen);
+    }
+    m_listedNodeKey.clear();
+    m_openedFeedListed = true;
+    HighlightListedNode();
+}
+
+QTreeWidgetItem* SubscriptionTree::FindNode(const QString& key) const {
+    for (QTreeWidgetItemIterator it(&m_tree); *it != nullptr; ++it) {
+        if (FavoritesTree::NodeKey(*it) == key) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void SubscriptionTree::HighlightListedNode() {
+    QTreeWidgetItem* listed = m_listedNodeKey.isEmpty() ? nullptr : FindNode(m_listedNodeKey);
+    if (listed != nullptr) {
+        m_tree.setCurrentItem(listed);
+    } else {
+        m_tree.setCurrentItem(nullptr);
+        m_tree.clearSelection();
+    }
+    ShowCommandStates(listed);
+}
+
+void SubscriptionTree::ChooseNothing() {
+    m_listedNodeKey.clear();
+    m_openedFeedListed = false;
+    ShowHomePageAndEmptyList();
+    HighlightListedNode();
 }
 
 void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
@@ -275,6 +335,8 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         return;
     }
     if (m_feed.showSubscription(CacheFilePath(m_dataDirectory, KeyOf(node))) == FeedLoad::Loaded) {
+        m_listedNodeKey = FavoritesTree::NodeKey(node);
+        m_openedFeedListed = false;
         m_commands.action(command::kAdd)->setEnabled(false);
         return;
     }
@@ -366,19 +428,26 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     if (EditsRefused() || !KeyAvailable()) {
         return;
     }
+    const QString address = url.isEmpty() ? m_txtURL.text() : url;
+    // The import wizard asks nothing: it subscribes a list the user chose whole.
+    if (document == nullptr) {
+        if (const std::optional<QString> name = SubscribedName(address);
+            name && !Confirmed(&m_window, QMessageBox::Question, QStringLiteral("Ajouter abonnement"),
+                               QStringLiteral("Vous êtes déjà abonné à cette adresse sous le nom « %1 ». "
+                                              "Ajouter quand même ?")
+                                   .arg(*name))) {
+            return;
+        }
+    }
     const FeedDocument& subscribed = document != nullptr ? *document : m_feed.m_cCurrentFeed;
-    QTreeWidgetItem* selected = selectedNode();
+    QTreeWidgetItem* selected = selectedNode() != nullptr ? selectedNode() : FindNode(m_chosenBeforeOpening);
     QTreeWidgetItem* parent = IsFolder(selected) ? selected
                               : IsAnySubscription(selected) && selected->parent() != nullptr
                                   ? selected->parent()
                                   : m_root;
     const std::int16_t key = m_keys.NextKey();
-    FeedToSubscribe feed{FeedKeyText(key),
-                         subscribed.title(),
-                         (url.isEmpty() ? m_txtURL.text() : url).toStdString(),
-                         subscribed.ttl(),
-                         {},
-                         {}};
+    FeedToSubscribe feed{
+        FeedKeyText(key), subscribed.title(), address.toStdString(), subscribed.ttl(), {}, {}};
     // The login belongs to the address just opened; a feed the import wizard downloaded never had one.
     if (document == nullptr) {
         feed.username = m_feed.strUsername;
@@ -407,6 +476,16 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     m_keys.Reserve(key);
 }
 
+std::optional<QString> SubscriptionTree::SubscribedName(const QString& url) const {
+    const std::string address = url.toStdString();
+    for (const auto& [key, node] : m_dicNodes) {
+        if (SameFeedAddress(FavoritesTree::NodeUrl(node).toStdString(), address)) {
+            return node->text(0);
+        }
+    }
+    return std::nullopt;
+}
+
 // --- Tree editing -------------------------------------------------------------------------------
 
 void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
@@ -414,19 +493,24 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
         if (EditsRefused()) {
             return;
         }
-        QMessageBox question(
-            QMessageBox::Information, QStringLiteral("Supprimer dossier"),
-            QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?"),
-            QMessageBox::Yes | QMessageBox::No, &m_window);
-        if (question.exec() == QMessageBox::Yes && DeleteFolder(node)) {
-            delete node;
-        }
-    } else if (IsSubscription(node)) {
-        if (EditsRefused() || !DeleteFeed(KeyOf(node), node->text(0))) {
+        if (!Confirmed(
+                &m_window, QMessageBox::Information, QStringLiteral("Supprimer dossier"),
+                QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?")) ||
+            !DeleteFolder(node)) {
             return;
         }
         delete node;
-        ShowHomePageAndEmptyList();
+        ChooseNothing();
+    } else if (IsSubscription(node)) {
+        if (EditsRefused() ||
+            !Confirmed(
+                &m_window, QMessageBox::Warning, QStringLiteral("Supprimer abonnement"),
+                QStringLiteral("Voulez-vous vraiment supprimer l'abonnement « %1 » ?").arg(node->text(0))) ||
+            !DeleteFeed(KeyOf(node), node->text(0))) {
+            return;
+        }
+        delete node;
+        ChooseNothing();
     }
 }
 
@@ -499,6 +583,13 @@ void SubscriptionTree::NewFolder(QTreeWidgetItem* node) {
 
 void SubscriptionTree::tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWidgetItem* target,
                                               bool above) {
+    MoveDroppedSubscription(draggedKey, target, above);
+    // The press that began the drag chose nothing, and the move may have passed the highlight on.
+    HighlightListedNode();
+}
+
+void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeWidgetItem* target,
+                                               bool above) {
     QTreeWidgetItem* const* found = m_dicNodes.Find(draggedKey.toStdString());
     QTreeWidgetItem* dragged = found != nullptr ? *found : nullptr;
     // Folders, the root and subscriptions being updated stay where they are.
@@ -522,7 +613,6 @@ void SubscriptionTree::tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWi
         return;
     }
 
-    const bool wasSelected = dragged->isSelected();
     dragged->parent()->removeChild(dragged);
     if (drop.place == DropPlace::BeforeSubscription || drop.place == DropPlace::AfterSubscription) {
         const int at = newParent->indexOfChild(target);
@@ -531,9 +621,6 @@ void SubscriptionTree::tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWi
         newParent->addChild(dragged);
     }
     m_dicNodes.Set(key, dragged);
-    if (wasSelected) {
-        m_tree.setCurrentItem(dragged);
-    }
 }
 
 } // namespace tamsik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,8 @@ public:
     // Subscribes the feed on display (no document: the toolbar's "ajouter", after an address was
     // opened, downloaded into tmp.xml) or `document` (the import wizard's, never with
     // credentials, whose file becomes the cache file) from `url` (empty: the address box's text),
-    // at the end of the selected folder.
+    // at the end of the selected folder (nothing selected: the one selected when the feed on
+    // display was opened). Asks first when the toolbar subscribes an address already subscribed.
     void AddFeed(const FeedDocument* document = nullptr, const QString& url = {});
     // Loads a subscription's cache file into the feed on display and lists it.
     void ShowFeed(QTreeWidgetItem* node);
@@ -88,10 +90,24 @@ private:
 
     void tvwFavoris_NodeClick(QTreeWidgetItem* node);
     void tvwFavoris_NodeRightClick(QTreeWidgetItem* node);
-    void tvwFavoris_ArrowKeyMoved(QTreeWidgetItem* node);
+    void tvwFavoris_KeyMoved(QTreeWidgetItem* node);
+    void tvwFavoris_DeleteKey();
     void tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWidgetItem* target, bool above);
-    void SetToolbarButtons(QTreeWidgetItem* node);
+    void MoveDroppedSubscription(const QString& draggedKey, QTreeWidgetItem* target, bool above);
+    void FeedShown();
+    // What a click on the node shows: a subscription's items, a folder's start page and empty list.
+    void ShowNode(QTreeWidgetItem* node);
+    void ShowFolder(QTreeWidgetItem* folder);
+    // The toolbar's and the pop-up's commands for the node (none: the feed opened, if any).
+    void ShowCommandStates(QTreeWidgetItem* node);
+    // The tree highlights what the list shows, and the commands follow.
+    void HighlightListedNode();
+    QTreeWidgetItem* FindNode(const QString& key) const;
     void ShowHomePageAndEmptyList();
+    // After a deletion nothing is chosen, so that a second click deletes nothing more.
+    void ChooseNothing();
+    // The name of a subscription to an address that means the same as `url`.
+    std::optional<QString> SubscribedName(const QString& url) const;
 
     bool DeleteFolder(QTreeWidgetItem* node);
     bool DeleteFeed(const std::string& key, const QString& name);
@@ -121,6 +137,14 @@ private:
     SubscriptionTable<QTreeWidgetItem*> m_dicNodes;
     SubscriptionKeys m_keys;
     bool m_fileUnusable = false;
+    // What the item list shows: the content of the node with this key (a subscription's items, a
+    // folder's empty list), else the feed opened from an address or a file when
+    // `m_openedFeedListed`, else nothing.
+    QString m_listedNodeKey;
+    bool m_openedFeedListed = false;
+    // The node chosen when a feed was opened from an address or a file, which takes the highlight
+    // away: a subscription made while nothing is chosen goes where that node says.
+    QString m_chosenBeforeOpening;
 };
 
 } // namespace tamsik

@@ -164,7 +164,8 @@ private:
 
     // A start, an address opened and subscribed to, an update, an import, and the window closed.
     void RunThrough() {
-        const MessageBoxAnswerer boxes(QMessageBox::Ok);
+        // The second run subscribes the address of the first again, which asks first.
+        const MessageBoxAnswerer boxes(QMessageBox::Yes);
         Application application(QCoreApplication::applicationDirPath());
         QVERIFY(application.Main());
         const std::size_t subscribed = application.subscriptionTree()->dicNodes().size();
@@ -190,7 +191,10 @@ private:
         QCOMPARE(application.subscriptionTree()->dicNodes().size(), subscribed + 2);
 
         QVERIFY(application.mainWindow()->close());
-        QVERIFY(boxes.seen().isEmpty());
+        for (const auto& box : boxes.seen()) {
+            QCOMPARE(box.title, QStringLiteral("Ajouter abonnement"));
+        }
+        QCOMPARE(boxes.seen().size(), subscribed == 0 ? 0 : 1);
     }
 
     mode_t m_previousUmask = 0;

@@ -174,12 +174,28 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, ascending);
         QFETCH(QStringList, descending);
+        QCOMPARE(SortArrow(), QString("none"));
         ClickHeader(column);
         QCOMPARE(Titles(), ascending);
         QCOMPARE(HeaderImages(), Images(column, ListPicture::SortAscending));
+        QCOMPARE(SortArrow(), QStringLiteral("%1 ascending").arg(column));
         ClickHeader(column);
         QCOMPARE(Titles(), descending);
         QCOMPARE(HeaderImages(), Images(column, ListPicture::SortDescending));
+        QCOMPARE(SortArrow(), QStringLiteral("%1 descending").arg(column));
+    }
+
+    // A fill puts the rows in document order again.
+    void theSortArrowLeavesWhenTheListIsFilledAgain() {
+        const QStringList documentOrder = Titles();
+        ClickHeader(2);
+        ClickHeader(2);
+        QCOMPARE(SortArrow(), QString("2 descending"));
+
+        m_fixture->list->FillItemList();
+
+        QCOMPARE(Titles(), documentOrder);
+        QCOMPARE(SortArrow(), QString("none"));
     }
 
     void sortingAnotherColumnMovesTheArrowAndKeepsTheCurrentRow() {
@@ -187,6 +203,7 @@ private slots:
         ClickHeader(0);
         ClickHeader(4);
         QCOMPARE(HeaderImages(), Images(4, ListPicture::SortAscending));
+        QCOMPARE(SortArrow(), QString("4 ascending"));
         QCOMPARE(m_fixture->list->currentItem(), Row("Charlie"));
     }
 
@@ -517,6 +534,18 @@ private:
         }
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+
+    // The arrow the header shows: its column and direction, or "none".
+    QString SortArrow() const {
+        const QHeaderView* header = lvw()->header();
+        if (!header->isSortIndicatorShown() || header->sortIndicatorSection() < 0 ||
+            header->sortIndicatorSection() >= lvw()->columnCount()) {
+            return QStringLiteral("none");
+        }
+        return QStringLiteral("%1 %2")
+            .arg(header->sortIndicatorSection())
+            .arg(header->sortIndicatorOrder() == Qt::AscendingOrder ? "ascending" : "descending");
     }
 
     QList<QImage> HeaderImages() const {

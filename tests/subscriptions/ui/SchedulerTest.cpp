@@ -12,6 +12,7 @@
 #include "UpdateWindow.h"
 #include "support/core/GeneralDate.h"
 #include "support/core/modTimeZone.h"
+#include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::SubscriptionUpdater;
 using tamsik::UpdateScheduler;
@@ -89,7 +90,11 @@ private slots:
         QVERIFY(!m_window->scheduler->UpdateAll());
         m_window->dispatch.dispatch("mnuMajAll");
         QTRY_COMPARE_WITH_TIMEOUT(RequestedPaths(*m_server), QStringList{"/premier.xml"}, kWait);
-        m_window->tree->DeleteNode(m_window->node("Troisième"));
+        {
+            const tamsik::test::MessageBoxAnswerer yes(QMessageBox::Yes);
+            m_window->tree->DeleteNode(m_window->node("Troisième"));
+            QCOMPARE(yes.seen().size(), 1);
+        }
         m_feeds->release();
         QVERIFY(walkEnded.wait(kWait));
 

@@ -25,6 +25,7 @@ using tamsik::SubscriptionEdit;
 using tamsik::test::DataDirectory;
 using tamsik::test::DialogAnswerer;
 using tamsik::test::Fixture;
+using tamsik::test::kNestedFixtureTree;
 using tamsik::test::kPasswordKeyPrefix;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
@@ -269,17 +270,56 @@ private slots:
         QCOMPARE(m_window->tree->keys().NextKey(), std::int16_t{9});
     }
 
-    void subscribingTwiceGivesTwoSubscriptions() {
+    // `second` is how the second address is typed ("" presses "ajouter" again without opening
+    // anything); `answer` answers the question, if one comes.
+    void subscribingAnAddressAlreadySubscribedAsksFirst_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("added");
+        const QStringList twice{"Sans intervalle", "Sans intervalle"};
+        const QStringList once{"Sans intervalle"};
+        QTest::newRow("pressed twice, Oui: two subscriptions") << "" << QMessageBox::Yes << true << twice;
+        QTest::newRow("pressed twice, Non: one") << "" << QMessageBox::No << true << once;
+        QTest::newRow("the same address typed again, Non") << "/sans.xml" << QMessageBox::No << true << once;
+        QTest::newRow("its feed: link, Non") << "feed:/sans.xml" << QMessageBox::No << true << once;
+        QTest::newRow("another address: no question")
+            << "/avec.xml" << QMessageBox::No << false << QStringList{"Sans intervalle", "Avec intervalle"};
+    }
+
+    void subscribingAnAddressAlreadySubscribedAsksFirst() {
+        QFETCH(QString, second);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, added);
         Start();
         Open(m_server->url("/sans.xml"));
+        m_window->dispatch.dispatch("ajouter");
+        if (second.startsWith(QLatin1String("feed:"))) {
+            Open(QStringLiteral("feed://") + m_server->url(second.mid(5).toStdString()).mid(7));
+        } else if (!second.isEmpty()) {
+            Open(m_server->url(second.toStdString()));
+        }
+        m_boxes = std::make_unique<MessageBoxAnswerer>(answer);
 
         m_window->dispatch.dispatch("ajouter");
-        m_window->dispatch.dispatch("ajouter");
 
-        QCOMPARE(TreeLines(m_window->tvw()).filter("Sans intervalle").size(), 2);
-        QVERIFY(QFile::exists(m_data->cacheFile("9")));
-        QVERIFY(QFile::exists(m_data->cacheFile("11")));
-        QCOMPARE(m_window->tree->keys().NextKey(), std::int16_t{12});
+        const QString question =
+            QStringLiteral("Ajouter abonnement | Vous êtes déjà abonné à cette adresse sous "
+                           "le nom « Sans intervalle ». Ajouter quand même ? | %1")
+                .arg(static_cast<int>(QMessageBox::Question));
+        QCOMPARE(tamsik::test::Boxes(m_boxes->seen()), asked ? question : QString());
+        if (asked) {
+            QCOMPARE(m_boxes->seen().first().defaultButton, QMessageBox::No);
+        }
+        QStringList names;
+        for (const QString& line :
+             TreeLines(m_window->tvw()).mid(static_cast<qsizetype>(kNestedFixtureTree.size()))) {
+            names << line.trimmed().section(QStringLiteral(" #"), 0, 0);
+        }
+        QCOMPARE(names, added);
+        QCOMPARE(QFile::exists(m_data->cacheFile("11")), added.size() == 2);
+        QCOMPARE(m_window->tree->keys().NextKey(), std::int16_t(added.size() == 2 ? 12 : 11));
     }
 
 private:

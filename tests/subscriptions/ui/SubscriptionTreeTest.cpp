@@ -236,9 +236,10 @@ private slots:
         QTest::newRow("the selected subscription: nothing new shown") << "Monde"
                                                                       << "1110"
                                                                       << "1111" << QStringList{"Premier"};
+        // What the tree highlights, the list shows: a folder's empty list.
         QTest::newRow("folder") << "Vide"
                                 << "0100"
-                                << "0101" << QStringList{"Premier"};
+                                << "0101" << QStringList();
         QTest::newRow("root") << "Favoris"
                               << "0000"
                               << "0001" << QStringList{"Premier"};
@@ -295,38 +296,52 @@ private slots:
         QCOMPARE(ReadFile(m_data->filePath("tmp.xml")).contains("Ailleurs"), true);
     }
 
-    void arrowKeysShowTheSubscriptionTheSelectionMovesTo_data() {
+    void keysShowWhatAClickOnTheNodeTheSelectionMovesToShows_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("toolbar");
+        QTest::addColumn<bool>("homePage");
         const QStringList cached{"Gardé un", "Gardé deux"};
-        QTest::newRow("down onto a subscription") << "Actualités" << int(Qt::Key_Down) << "Monde" << cached;
-        QTest::newRow("up onto a subscription") << "Sport" << int(Qt::Key_Up) << "Monde" << cached;
-        QTest::newRow("up onto a folder: nothing shown")
-            << "Blog" << int(Qt::Key_Up) << "Vide" << QStringList{"Premier"};
+        const QStringList opened{"Premier"};
+        QTest::newRow("down onto a subscription")
+            << "Actualités" << int(Qt::Key_Down) << "Monde" << cached << "1110" << false;
+        QTest::newRow("up onto a subscription")
+            << "Sport" << int(Qt::Key_Up) << "Monde" << cached << "1110" << false;
+        QTest::newRow("up onto a folder: start page, empty list")
+            << "Blog" << int(Qt::Key_Up) << "Vide" << QStringList() << "0100" << true;
+        QTest::newRow("End onto a subscription")
+            << "Actualités" << int(Qt::Key_End) << "Blog" << cached << "1110" << false;
+        QTest::newRow("Home onto the root: nothing shown")
+            << "Monde" << int(Qt::Key_Home) << "Favoris" << opened << "0000" << false;
         QTest::newRow("down past the end: no move")
-            << "Blog" << int(Qt::Key_Down) << "Blog" << QStringList{"Premier"};
+            << "Blog" << int(Qt::Key_Down) << "Blog" << opened << "0001" << false;
     }
 
-    void arrowKeysShowTheSubscriptionTheSelectionMovesTo() {
+    void keysShowWhatAClickOnTheNodeTheSelectionMovesToShows() {
         QFETCH(QString, from);
         QFETCH(int, key);
         QFETCH(QString, to);
         QFETCH(QStringList, listed);
-        Start("feeds_nested_folders.xml", {"2"});
+        QFETCH(QString, toolbar);
+        QFETCH(bool, homePage);
+        Start("feeds_nested_folders.xml", {"2", "10"});
         tvw()->setCurrentItem(m_window->node(from));
         ShowOpenedAddress();
-        const QString toolbar = m_window->toolbarStates();
         tvw()->setFocus();
 
         QTest::keyClick(tvw(), static_cast<Qt::Key>(key));
 
         QCOMPARE(tree()->selectedNode(), m_window->node(to));
         QCOMPARE(m_window->listedTitles(), listed);
-        QCOMPARE(feed().m_bFromTempFile, from == to);
-        // Only a subscription shown takes "ajouter" away.
-        QCOMPARE(m_window->toolbarStates().left(3), toolbar.left(3));
+        QCOMPARE(m_window->toolbarStates(), toolbar);
+        // Only a subscription shown says the feed on display is no longer tmp.xml.
+        QCOMPARE(feed().m_bFromTempFile, listed == QStringList{"Premier"} || homePage);
+        if (homePage) {
+            QTRY_COMPARE(m_window->window.WebBrowser1()->url(), m_data->homePage());
+        }
+        QCOMPARE(Boxes(m_boxes->seen()), QString());
     }
 
     // --- Showing a subscription ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -41,6 +42,18 @@ const QStringList kFile{
 
 const QString kFolderQuestion =
     QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?");
+
+QString SubscriptionQuestion(const QString& name) {
+    return QStringLiteral("Supprimer abonnement | Voulez-vous vraiment supprimer l'abonnement « %1 » ? | %2")
+        .arg(name)
+        .arg(static_cast<int>(QMessageBox::Warning));
+}
+
+// Which of the delete commands, "supprimer" and "mnuSupprimer", are enabled, as 1s and 0s.
+QString DeleteStates(const TreeWindow& window) {
+    return QString(window.action("supprimer")->isEnabled() ? "1" : "0") +
+           (window.action("mnuSupprimer")->isEnabled() ? "1" : "0");
+}
 
 // The lines with `line` put in after the line that starts with `after` (trimmed).
 QStringList Inserted(QStringList lines, const QString& after, const QString& line) {
@@ -197,6 +210,7 @@ private slots:
         QCOMPARE(Boxes(m_boxes->seen()), QStringLiteral("Supprimer dossier | %1 | %2")
                                              .arg(kFolderQuestion)
                                              .arg(static_cast<int>(QMessageBox::Information)));
+        QCOMPARE(tree()->selectedNode(), nullptr);
         QCOMPARE(TreeLines(tvw()), QStringList({"Favoris #root root open", "  Vide #7 folder closed",
                                                 "    Encore vide #8 folder closed",
                                                 "  Blog #10 feed http://blog.example/rss.xml"}));
@@ -213,29 +227,44 @@ private slots:
         QCOMPARE(tree()->keys().NextKey(), std::int16_t{9});
     }
 
-    void answeringNoKeepsTheFolder() {
+    void answeringNoKeepsTheNodeAndNoIsTheDefault_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("folder") << "Sport"
+                                << QStringLiteral("Supprimer dossier | %1 | %2")
+                                       .arg(kFolderQuestion)
+                                       .arg(static_cast<int>(QMessageBox::Information));
+        QTest::newRow("subscription") << "Monde" << SubscriptionQuestion("Monde");
+    }
+
+    void answeringNoKeepsTheNodeAndNoIsTheDefault() {
+        QFETCH(QString, node);
+        QFETCH(QString, question);
         Start();
-        tvw()->setCurrentItem(m_window->node("Sport"));
+        tvw()->setCurrentItem(m_window->node(node));
         const QByteArray before = ReadFile(m_data->feedsXml());
+        const QStringList cacheFiles = QDir(m_data->filePath("feeds")).entryList(QDir::Files);
         m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::No);
 
         m_window->dispatch.dispatch("mnuSupprimer");
 
-        QCOMPARE(m_boxes->seen().size(), 1);
+        QCOMPARE(Boxes(m_boxes->seen()), question);
+        QCOMPARE(m_boxes->seen().first().defaultButton, QMessageBox::No);
         QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
         QCOMPARE(ReadFile(m_data->feedsXml()), before);
-        QVERIFY(QFile::exists(m_data->cacheFile("4")));
+        QCOMPARE(QDir(m_data->filePath("feeds")).entryList(QDir::Files), cacheFiles);
         QCOMPARE(tree()->tables().updatettl.size(), std::size_t{4});
     }
 
-    void deletingASubscriptionAsksNothingAndShowsTheStartPageAndAnEmptyList() {
+    void deletingASubscriptionAsksThenShowsTheStartPageAndAnEmptyList() {
         Start();
         m_window->click(m_window->node("Monde"));
         QCOMPARE(m_window->listedTitles(), QStringList({"Gardé un", "Gardé deux"}));
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
 
         m_window->dispatch.dispatch("supprimer");
 
-        QCOMPARE(Boxes(m_boxes->seen()), QString());
+        QCOMPARE(Boxes(m_boxes->seen()), SubscriptionQuestion("Monde"));
         QCOMPARE(TreeLines(tvw()), Without(kNestedFixtureTree, {"Monde"}));
         QCOMPARE(FileLines(m_data->feedsXml()), Without(kFile, {"Monde"}));
         QVERIFY(!QFile::exists(m_data->cacheFile("2")));
@@ -247,6 +276,85 @@ private slots:
         // The feed that was on display is let go: no later save brings its file back.
         QVERIFY(m_window->feed.m_cCurrentFeed.save());
         QVERIFY(!QFile::exists(m_data->cacheFile("2")));
+    }
+
+    // The tree used to pass the selection to a neighbour with the button still enabled, so that
+    // a second click deleted a subscription nobody chose.
+    void afterADeleteNothingIsChosenAndTheDeleteCommandsWaitForAChoice_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("subscription, toolbar button") << "Monde"
+                                                      << "supprimer" << QStringList{"Monde"};
+        QTest::newRow("subscription, Delete key") << "Monde"
+                                                  << "Delete" << QStringList{"Monde"};
+        QTest::newRow("subscription, pop-up") << "Blog"
+                                              << "mnuSupprimer" << QStringList{"Blog"};
+        QTest::newRow("folder, Delete key") << "Vide"
+                                            << "Delete" << QStringList{"Vide", "Encore vide"};
+    }
+
+    void afterADeleteNothingIsChosenAndTheDeleteCommandsWaitForAChoice() {
+        QFETCH(QString, node);
+        QFETCH(QString, command);
+        QFETCH(QStringList, deleted);
+        Start();
+        m_window->click(m_window->node(node));
+        if (command == QLatin1String("mnuSupprimer")) {
+            m_window->rightClick(m_window->node(node));
+            m_window->bars.menu("mnuTreeView")->close();
+        }
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
+        const auto run = [this, &command] {
+            if (command == QLatin1String("Delete")) {
+                tvw()->setFocus();
+                QTest::keyClick(tvw(), Qt::Key_Delete);
+            } else {
+                m_window->dispatch.dispatch(command);
+            }
+        };
+
+        run();
+
+        QCOMPARE(m_boxes->seen().size(), 1);
+        const QStringList after = Without(kNestedFixtureTree, deleted);
+        QCOMPARE(TreeLines(tvw()), after);
+        QCOMPARE(tree()->selectedNode(), nullptr);
+        QCOMPARE(tvw()->currentItem(), nullptr);
+        QCOMPARE(DeleteStates(*m_window), QString("00"));
+        QCOMPARE(m_window->listedTitles(), QStringList());
+
+        // A second click, or a second Delete, finds nothing to delete and asks nothing.
+        run();
+        tvw()->setFocus();
+        QTest::keyClick(tvw(), Qt::Key_Delete);
+        m_window->action("supprimer")->trigger();
+
+        QCOMPARE(m_boxes->seen().size(), 1);
+        QCOMPARE(TreeLines(tvw()), after);
+        QCOMPARE(FileLines(m_data->feedsXml()).size(), kFile.size() - deleted.size());
+    }
+
+    void theDeleteKeyAsksAsTheButtonDoesAndDoesNothingWhileItIsDisabled_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("subscription: asks") << "Blog" << SubscriptionQuestion("Blog");
+        QTest::newRow("the root: nothing") << "Favoris" << QString();
+    }
+
+    void theDeleteKeyAsksAsTheButtonDoesAndDoesNothingWhileItIsDisabled() {
+        QFETCH(QString, node);
+        QFETCH(QString, question);
+        Start();
+        m_window->click(m_window->node(node));
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::No);
+
+        tvw()->setFocus();
+        QTest::keyClick(tvw(), Qt::Key_Delete);
+
+        QCOMPARE(Boxes(m_boxes->seen()), question);
+        QCOMPARE(TreeLines(tvw()), kNestedFixtureTree);
+        QCOMPARE(tree()->selectedNode(), m_window->node(node));
     }
 
     void deletingTheRootOrASubscriptionBeingUpdatedDoesNothing_data() {
@@ -281,15 +389,17 @@ private slots:
         file.close();
         tvw()->setCurrentItem(m_window->node("Tennis"));
         const QStringList before = TreeLines(tvw());
+        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
 
         m_window->dispatch.dispatch("supprimer");
 
-        QCOMPARE(
-            Boxes(m_boxes->seen()),
-            QStringLiteral("Avertissement | « Tennis » est introuvable dans le fichier des abonnements %1 ; "
-                           "il n'a pas été modifié. | %2")
-                .arg(QDir::toNativeSeparators(m_data->feedsXml()))
-                .arg(static_cast<int>(QMessageBox::Warning)));
+        QCOMPARE(Boxes(m_boxes->seen()),
+                 SubscriptionQuestion("Tennis") + '\n' +
+                     QStringLiteral(
+                         "Avertissement | « Tennis » est introuvable dans le fichier des abonnements %1 ; "
+                         "il n'a pas été modifié. | %2")
+                         .arg(QDir::toNativeSeparators(m_data->feedsXml()))
+                         .arg(static_cast<int>(QMessageBox::Warning)));
         QCOMPARE(TreeLines(tvw()), before);
         QCOMPARE(ReadFile(m_data->feedsXml()), edited);
         QVERIFY(QFile::exists(m_data->cacheFile("4")));
@@ -395,6 +505,37 @@ private slots:
         QCOMPARE(ReadFile(m_data->feedsXml()), before);
     }
 
+    // The press that begins a drag selects the pressed node without showing it.
+    void afterADropTheTreeHighlightsTheSubscriptionOnDisplay_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("dragged");
+        QTest::newRow("the subscription on display, dragged") << "Club"
+                                                              << "Club";
+        QTest::newRow("another subscription, dragged") << "Monde"
+                                                       << "Club";
+    }
+
+    void afterADropTheTreeHighlightsTheSubscriptionOnDisplay() {
+        QFETCH(QString, shown);
+        QFETCH(QString, dragged);
+        Start();
+        m_window->node("Sport")->setExpanded(true);
+        m_window->click(m_window->node(shown));
+        const QStringList listed = m_window->listedTitles();
+        QCOMPARE(listed.size(), 2);
+
+        Drop(m_window->node(dragged), m_window->node("Blog"), true, DragStart::FromAPress);
+
+        QCOMPARE(Names(FileLines(m_data->feedsXml())).mid(5),
+                 QStringList({"Vide", "  Encore vide", "Club", "Blog"}));
+        QCOMPARE(tree()->selectedNode(), m_window->node(shown));
+        QCOMPARE(tvw()->currentItem(), m_window->node(shown));
+        QCOMPARE(m_window->listedTitles(), listed);
+        QCOMPARE(m_window->feed.m_cCurrentFeed.path(),
+                 tamsik::ToPath(m_data->cacheFile(tamsik::FavoritesTree::NodeKey(m_window->node(shown)))));
+        QCOMPARE(m_window->toolbarStates(), QString("1110"));
+    }
+
     void aDropFromAnotherProgramIsRefused() {
         Start();
         const QByteArray before = ReadFile(m_data->feedsXml());
@@ -426,14 +567,19 @@ private:
         tree()->LoadTree();
     }
 
-    // Presses on `dragged` and drops what the tree's own drag would carry on `target` (empty
-    // space below the last node when null), in its upper or lower half. The offscreen platform
+    // Presses on `dragged` (and releases there first, for a drag after a click) and drops what
+    // the tree's own drag would carry on `target` (empty space below the last node when null), in
+    // its upper or lower half. The offscreen platform
     // runs no real drag, so the events a drag delivers are sent to the tree's viewport.
-    void Drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool above) {
+    enum class DragStart { AfterAClick, FromAPress };
+    void Drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool above,
+              DragStart start = DragStart::AfterAClick) {
         QWidget* viewport = tvw()->viewport();
         const QRect from = tvw()->visualItemRect(dragged);
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
+        if (start == DragStart::AfterAClick) {
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
+        }
         std::unique_ptr<QMimeData> data(tvw()->model()->mimeData({tvw()->indexFromItem(dragged)}));
         QPoint at(viewport->width() / 2, viewport->height() - 2);
         if (target != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 
 #include "support/ui/ShownToTheUser.h"
 
@@ -20,7 +21,7 @@ void MessageBoxAnswerer::answerActiveBox() {
     if (box == nullptr || !ShownToTheUser(*box)) {
         return;
     }
-    m_seen.append({box->windowTitle(), box->text(), box->icon()});
+    m_seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButton(box->defaultButton())});
     if (QAbstractButton* button = box->button(m_button)) {
         button->click();
     } else {

@@ -12,6 +12,8 @@ struct SeenMessageBox {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The button Enter presses.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Answers the message boxes the code under test opens: every box that becomes the active modal
