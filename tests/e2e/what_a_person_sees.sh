@@ -12,9 +12,12 @@ readonly here=$(dirname "$0")
 # shellcheck source=x_desktop.sh
 source "$here/x_desktop.sh" import python3
 
-# Stored far beyond the 1280 x 1024 screen, as after a monitor was removed; one subscription.
+# Stored far beyond the 1280 x 1024 screen, as after a monitor was removed; one subscription and
+# its cache file.
 cp "$here/fixtures/params_off_screen.xml" "$data_directory/params.xml"
 cp "$here/fixtures/feeds_one_subscription.xml" "$data_directory/feeds.xml"
+mkdir -p "$data_directory/feeds"
+cp "$here/fixtures/cache_one_item.xml" "$data_directory/feeds/1.xml"
 
 start_desktop
 start_tamsik
