@@ -92,8 +92,25 @@ std::string AttributeText(xmlNode* element, std::string_view name) {
     return Attribute(element, name).value_or(std::string());
 }
 
-// The outline children of `parent`, their own outline children after each, depth first.
-void ReadOutlines(xmlNode* parent, const std::string& parentKey, std::vector<OpmlFeed>& feeds) {
+// The `text`, else the `title`; empty when both are.
+std::string OutlineName(xmlNode* outline) {
+    std::string name = AttributeText(outline, "text");
+    return name.empty() ? AttributeText(outline, "title") : name;
+}
+
+bool HoldsOutlines(xmlNode* outline) {
+    for (xmlNode* child = outline->children; child != nullptr; child = child->next) {
+        if (IsElement(child, "outline")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The outline children of `parent`, their own outline children after each, depth first;
+// `groups` are the groups around `parent`.
+void ReadOutlines(xmlNode* parent, const std::string& parentKey, std::vector<OpmlGroup>& groups,
+                  std::vector<OpmlFeed>& feeds) {
     int position = 0;
     for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
         if (!IsElement(child, "outline")) {
@@ -102,20 +119,25 @@ void ReadOutlines(xmlNode* parent, const std::string& parentKey, std::vector<Opm
         std::string key =
             parentKey.empty() ? std::to_string(position) : parentKey + "/" + std::to_string(position);
         ++position;
+        std::string name = OutlineName(child);
         if (std::optional<std::string> xmlUrl = Attribute(child, "xmlUrl")) {
             std::string address = Trimmed(std::move(*xmlUrl));
             if (IsImportableAddress(address)) {
-                std::string text = AttributeText(child, "text");
-                if (text.empty()) {
-                    text = AttributeText(child, "title");
-                }
-                if (text.empty()) {
-                    text = address;
-                }
-                feeds.push_back({key, std::move(text), std::move(address), Attribute(child, "description")});
+                feeds.push_back({key, name.empty() ? address : name, std::move(address),
+                                 Attribute(child, "description"), groups});
             }
         }
-        ReadOutlines(child, key, feeds);
+        if (!HoldsOutlines(child)) {
+            continue;
+        }
+        const bool named = !name.empty();
+        if (named) {
+            groups.push_back({key, std::move(name)});
+        }
+        ReadOutlines(child, key, groups, feeds);
+        if (named) {
+            groups.pop_back();
+        }
     }
 }
 
@@ -144,7 +166,8 @@ std::optional<OpmlList> ReadOpml(std::string_view bytes) {
     OpmlList list;
     list.title = ElementText(ChildElement(ChildElement(opml, "head"), "title"));
     if (xmlNode* body = ChildElement(opml, "body")) {
-        ReadOutlines(body, {}, list.feeds);
+        std::vector<OpmlGroup> groups;
+        ReadOutlines(body, {}, groups, list.feeds);
     }
     return list;
 }

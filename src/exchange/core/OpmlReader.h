@@ -9,6 +9,16 @@
 
 namespace tamsik {
 
+// An outline that holds other outlines, a folder of the list.
+struct OpmlGroup {
+    // Its place, as an OpmlFeed's key.
+    std::string key;
+    // Its `text`, else its `title`.
+    std::string name;
+
+    bool operator==(const OpmlGroup&) const = default;
+};
+
 // One feed of a subscription list, as the import wizard lists it.
 struct OpmlFeed {
     // The outline's place: its position among the outline children of its parent, counted from 0
@@ -20,6 +30,10 @@ struct OpmlFeed {
     std::string xmlUrl;
     // Nothing when the outline has no `description` attribute.
     std::optional<std::string> description;
+    // The groups the outline lies in, the outermost first; none at the body's top level. A group
+    // with neither `text` nor `title` is left out: it has no name a folder could show, and its
+    // feeds belong to the group around it.
+    std::vector<OpmlGroup> groups;
 
     bool operator==(const OpmlFeed&) const = default;
 };

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "exchange/core/OpmlReader.h"
+#include <QTreeWidgetItem>
+
 #include "subscriptions/core/DownloadStatus.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionKeys.h"
@@ -28,17 +29,16 @@ ImportRun::ImportRun(Downloader& dwlFeed, SubscriptionTree& tree, std::filesyste
     });
 }
 
-void ImportRun::start(std::vector<ImportedFeed> feeds) {
+void ImportRun::start(std::vector<OpmlFeed> feeds) {
     m_feeds = std::move(feeds);
+    m_folders = FoldersForImport(m_feeds);
+    m_folderNodes.assign(m_folders.folders.size(), nullptr);
+    m_target = m_tree.selectedNode();
+    m_tally = {};
     m_next = 0;
     m_running = true;
     m_refused = false;
-    if (m_feeds.empty()) {
-        // The first pass finds nothing to wait for and ends the run.
-        m_timWait.start();
-        return;
-    }
-    DownloadNext();
+    StartNext();
 }
 
 void ImportRun::cancel() {
@@ -49,13 +49,23 @@ void ImportRun::cancel() {
     m_feeds.clear();
 }
 
-void ImportRun::DownloadNext() {
-    const ImportedFeed& feed = m_feeds[m_next];
-    emit feedStarted(feed.text);
-    m_bDownloading = true;
-    m_sFeedURL = QString::fromStdString(ImportAddress(feed.xmlUrl.toStdString()));
-    m_passes = 0;
-    m_dwlFeed.download(m_sFeedURL, 0, ToQString(downloadFile()), QString(), QString());
+void ImportRun::StartNext() {
+    // Each address subscribed already, this import's own included, is counted and passed over.
+    while (m_next < m_feeds.size() &&
+           m_tree.FindSubscription(ImportAddress(m_feeds[m_next].xmlUrl)) != nullptr) {
+        ++m_tally.present;
+        ++m_next;
+        emit feedDone(static_cast<int>(m_next));
+    }
+    if (m_next < m_feeds.size()) {
+        const OpmlFeed& feed = m_feeds[m_next];
+        emit feedStarted(QString::fromStdString(feed.text));
+        m_bDownloading = true;
+        m_sFeedURL = QString::fromStdString(ImportAddress(feed.xmlUrl));
+        m_passes = 0;
+        m_dwlFeed.download(m_sFeedURL, 0, ToQString(downloadFile()), QString(), QString());
+    }
+    // With nothing left to download, the first pass ends the run.
     m_timWait.start();
 }
 
@@ -68,8 +78,9 @@ void ImportRun::timWait_Timer() {
         // The feed gave no answer in time; the next one does not wait for it.
         m_dwlFeed.cancel();
         m_bDownloading = false;
+        GiveUp();
     }
-    if (!m_feeds.empty()) {
+    if (m_next < m_feeds.size()) {
         ++m_next;
         emit feedDone(static_cast<int>(m_next));
     }
@@ -79,7 +90,7 @@ void ImportRun::timWait_Timer() {
         emit finished();
         return;
     }
-    DownloadNext();
+    StartNext();
 }
 
 void ImportRun::dwlFeed_DownloadComplete(DownloadStatus status) {
@@ -88,8 +99,16 @@ void ImportRun::dwlFeed_DownloadComplete(DownloadStatus status) {
     }
     // Subscribing may show the tree's message box; the wait does not count the time it is open.
     m_timWait.stop();
-    if (status == DownloadStatus::Complete) {
-        m_refused = !Subscribe();
+    switch (status == DownloadStatus::Complete ? Subscribe() : Subscription::Unusable) {
+    case Subscription::Added:
+        ++m_tally.added;
+        break;
+    case Subscription::Unusable:
+        GiveUp();
+        break;
+    case Subscription::Refused:
+        m_refused = true;
+        break;
     }
     m_bDownloading = false;
     if (m_running) {
@@ -97,14 +116,43 @@ void ImportRun::dwlFeed_DownloadComplete(DownloadStatus status) {
     }
 }
 
-bool ImportRun::Subscribe() {
+ImportRun::Subscription ImportRun::Subscribe() {
     FeedDocument document;
     if (LoadFeedDocument(document, downloadFile()) != FeedLoad::Loaded) {
-        return true;
+        return Subscription::Unusable;
+    }
+    QTreeWidgetItem* folder = nullptr;
+    if (const std::optional<std::size_t> group = m_folders.feedFolders.at(m_next)) {
+        folder = FolderNode(*group);
+        if (folder == nullptr) {
+            return Subscription::Refused;
+        }
     }
     const std::int16_t key = m_tree.keys().NextKey();
-    m_tree.AddFeed(&document, m_sFeedURL);
-    return key > 0 && m_tree.dicNodes().Contains(FeedKeyText(key));
+    if (folder != nullptr) {
+        m_tree.AddFeedInto(folder, document, m_sFeedURL);
+    } else {
+        m_tree.AddFeed(&document, m_sFeedURL);
+    }
+    return key > 0 && m_tree.dicNodes().Contains(FeedKeyText(key)) ? Subscription::Added
+                                                                   : Subscription::Refused;
+}
+
+QTreeWidgetItem* ImportRun::FolderNode(std::size_t folder) {
+    if (m_folderNodes.at(folder) != nullptr) {
+        return m_folderNodes.at(folder);
+    }
+    const ImportFolder& made = m_folders.folders.at(folder);
+    QTreeWidgetItem* parent = made.parent ? FolderNode(*made.parent) : m_target;
+    if (made.parent && parent == nullptr) {
+        return nullptr;
+    }
+    m_folderNodes.at(folder) = m_tree.AddFolder(parent, QString::fromStdString(made.name));
+    return m_folderNodes.at(folder);
+}
+
+void ImportRun::GiveUp() {
+    m_tally.failed.push_back(m_feeds.at(m_next).text);
 }
 
 } // namespace tamsik

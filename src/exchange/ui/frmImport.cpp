@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "exchange/core/ImportSummary.h"
 #include "exchange/core/OpmlReader.h"
 #include "exchange/ui/ImportRun.h"
 #include "subscriptions/core/AddressRules.h"
@@ -109,8 +110,7 @@ frmImport::frmImport(SubscriptionTree& tree, std::filesystem::path dataDirectory
     connect(m_run, &ImportRun::feedStarted, this,
             [this](const QString& text) { m_lblTitre->setText(QString::fromUtf8(kDownloading) + text); });
     connect(m_run, &ImportRun::feedDone, this, &frmImport::ShowProgress);
-    // No summary: the subscriptions are in the main window's tree.
-    connect(m_run, &ImportRun::finished, this, &QDialog::accept);
+    connect(m_run, &ImportRun::finished, this, &frmImport::ImportFinished);
 
     ShowPage(0);
     resize(480, 360);
@@ -468,6 +468,7 @@ void frmImport::ListOPMLFeeds(const OpmlList& list) {
     m_txtTitre->setText(Text(list.title));
     m_txtTitre->setCursorPosition(0);
     m_txtDescription->clear();
+    m_listedFeeds = list.feeds;
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(static_cast<qsizetype>(list.feeds.size()));
     for (const OpmlFeed& feed : list.feeds) {
@@ -519,11 +520,11 @@ void frmImport::chkCkeckAll_Click(bool checked) {
 // --- The import ---------------------------------------------------------------------------------
 
 void frmImport::cmdTerminer_Click() {
-    std::vector<ImportedFeed> feeds;
+    // The list's nodes are its feeds, in their order.
+    std::vector<OpmlFeed> feeds;
     for (int i = 0; i < m_tvwListeFlux->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* node = m_tvwListeFlux->topLevelItem(i);
-        if (node->checkState(0) == Qt::Checked) {
-            feeds.push_back({node->text(0), NodeUrl(node)});
+        if (m_tvwListeFlux->topLevelItem(i)->checkState(0) == Qt::Checked) {
+            feeds.push_back(m_listedFeeds.at(static_cast<std::size_t>(i)));
         }
     }
     if (feeds.empty()) {
@@ -546,6 +547,15 @@ void frmImport::ShowProgress(int done) {
     if (m_iCheckedCount > 0) {
         m_vbalProgressBar1->setValue(qRound(100.0 * done / m_iCheckedCount));
     }
+}
+
+void frmImport::ImportFinished() {
+    // After the tree's own warning, which ended the import, the count would only repeat it.
+    if (!m_run->refused()) {
+        ShowMessage(this, QMessageBox::Information, QStringLiteral("Information"),
+                    Text(ImportSummaryText(m_run->tally())));
+    }
+    accept();
 }
 
 void frmImport::cmdCanceller_Click() {

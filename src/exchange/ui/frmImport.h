@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
 
+#include "exchange/core/OpmlReader.h"
 #include "subscriptions/core/DownloadStatus.h"
 
 class QCheckBox;
@@ -28,15 +30,16 @@ namespace tamsik {
 class Downloader;
 class ImportRun;
 class SubscriptionTree;
-struct OpmlList;
 
 // The import wizard "Importer des flux RSS": four pages that read an OPML subscription list from
 // a file or from a web address, list its feeds with a check box each, and subscribe the ticked
-// ones through the subscription tree, which puts them into the folder selected there. The
-// list's download goes to tmp.opml, each feed's to tmp.xml, in the data directory.
+// ones through the subscription tree into the folder selected there, each group of the list
+// becoming a folder of its own (see ImportRun). The list's download goes to tmp.opml, in the
+// data directory.
 //
-// It ends when the import is over, or by one of its two "Annuler" buttons (Escape too, before
-// the import starts); the title bar has no close button. Owns its controls, its two downloaders
+// It ends when the import is over, after a message that counts the feeds added, those already
+// there and those that failed, or by one of its two "Annuler" buttons (Escape too, before the
+// import starts); the title bar has no close button. Owns its controls, its two downloaders
 // `dwlOPML` and `dwlFeed` and the import run; the tree belongs to the main window and outlives
 // the wizard.
 class frmImport : public QDialog {
@@ -115,11 +118,14 @@ private:
     void Image1_Click();
     void dwlOPML_DownloadComplete(DownloadStatus status);
     void ShowProgress(int done);
+    void ImportFinished();
 
     std::filesystem::path m_dataDirectory;
     int m_iPage = 0;
     int m_iPreviousPage = 0;
     int m_iCheckedCount = 0;
+    // The feeds of the list read, one for each node of `tvwListeFlux`, in the same order.
+    std::vector<OpmlFeed> m_listedFeeds;
 
     std::array<QGroupBox*, 4> m_fraWizard{};
     std::array<QRadioButton*, 2> m_optSource{};

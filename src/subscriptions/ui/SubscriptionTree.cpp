@@ -477,13 +477,34 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
 }
 
 std::optional<QString> SubscriptionTree::SubscribedName(const QString& url) const {
-    const std::string address = url.toStdString();
-    for (const auto& [key, node] : m_dicNodes) {
-        if (SameFeedAddress(FavoritesTree::NodeUrl(node).toStdString(), address)) {
-            return node->text(0);
-        }
+    if (const QTreeWidgetItem* node = FindSubscription(url.toStdString())) {
+        return node->text(0);
     }
     return std::nullopt;
+}
+
+void SubscriptionTree::AddFeedInto(QTreeWidgetItem* folder, const FeedDocument& document,
+                                   const QString& url) {
+    // AddFeed subscribes into the selected folder: the folder is chosen for it, and the user's
+    // choice is put back.
+    QTreeWidgetItem* current = m_tree.currentItem();
+    const QList<QTreeWidgetItem*> selected = m_tree.selectedItems();
+    m_tree.setCurrentItem(folder);
+    AddFeed(&document, url);
+    m_tree.setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_tree.clearSelection();
+    for (QTreeWidgetItem* node : selected) {
+        node->setSelected(true);
+    }
+}
+
+QTreeWidgetItem* SubscriptionTree::FindSubscription(std::string_view address) const {
+    for (const auto& [key, node] : m_dicNodes) {
+        if (SameFeedAddress(FavoritesTree::NodeUrl(node).toStdString(), address)) {
+            return node;
+        }
+    }
+    return nullptr;
 }
 
 // --- Tree editing -------------------------------------------------------------------------------
@@ -566,7 +587,13 @@ void SubscriptionTree::NewFolder(QTreeWidgetItem* node) {
     if (prompt.exec() != QDialog::Accepted || prompt.textValue().isEmpty()) {
         return;
     }
-    const QString name = prompt.textValue();
+    AddFolder(node, prompt.textValue());
+}
+
+QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QString& name) {
+    if (EditsRefused() || !KeyAvailable()) {
+        return nullptr;
+    }
     QTreeWidgetItem* parent = node == nullptr                                        ? m_root
                               : IsAnySubscription(node) && node->parent() != nullptr ? node->parent()
                                                                                      : node;
@@ -574,11 +601,13 @@ void SubscriptionTree::NewFolder(QTreeWidgetItem* node) {
     const std::string keyText = FeedKeyText(key);
     if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString()), parent->text(0),
                  keyText)) {
-        return;
+        return nullptr;
     }
-    parent->addChild(m_tree.NewNode(ListPicture::Folder, Text(keyText), name));
+    QTreeWidgetItem* folder = m_tree.NewNode(ListPicture::Folder, Text(keyText), name);
+    parent->addChild(folder);
     parent->setExpanded(true);
     m_keys.Reserve(key);
+    return folder;
 }
 
 void SubscriptionTree::tvwFavoris_NodeDropped(const QString& draggedKey, QTreeWidgetItem* target,

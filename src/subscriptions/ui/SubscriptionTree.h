@@ -62,6 +62,16 @@ public:
     // at the end of the selected folder (nothing selected: the one selected when the feed on
     // display was opened). Asks first when the toolbar subscribes an address already subscribed.
     void AddFeed(const FeedDocument* document = nullptr, const QString& url = {});
+    // Subscribes `document` from `url` as AddFeed does, at the end of `folder` (a folder or the
+    // root) instead of the selected one; the selection stays as it was.
+    void AddFeedInto(QTreeWidgetItem* folder, const FeedDocument& document, const QString& url);
+    // A new folder `name` at the end of `node` (a folder or the root; for a subscription its
+    // folder, for null the root), written into feeds.xml at once. Null, once the user was warned
+    // why, when it could not be written.
+    QTreeWidgetItem* AddFolder(QTreeWidgetItem* node, const QString& name);
+    // The subscription anywhere in the tree whose address is `address` as a person means it
+    // (SameFeedAddress); null when there is none.
+    QTreeWidgetItem* FindSubscription(std::string_view address) const;
     // Loads a subscription's cache file into the feed on display and lists it.
     void ShowFeed(QTreeWidgetItem* node);
     void DeleteNode(QTreeWidgetItem* node);

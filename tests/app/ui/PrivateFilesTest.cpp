@@ -1,6 +1,8 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <QAction>
@@ -186,7 +188,9 @@ private:
         tamsik::ImportRun import(downloader, *application.subscriptionTree(),
                                  tamsik::ToPath(dataDirectory()));
         QSignalSpy imported(&import, &tamsik::ImportRun::finished);
-        import.start({{ QStringLiteral("Importé"), m_server->url("/importe.xml") }});
+        // An address the import has not subscribed yet, or it would pass over the feed.
+        const std::string importPath = "/importe.xml?passage=" + std::to_string(++m_runs);
+        import.start({{ "0", "Importé", m_server->url(importPath).toStdString(), std::nullopt, {} }});
         QVERIFY(imported.wait(kBound));
         QCOMPARE(application.subscriptionTree()->dicNodes().size(), subscribed + 2);
 
@@ -197,6 +201,7 @@ private:
         QCOMPARE(boxes.seen().size(), subscribed == 0 ? 0 : 1);
     }
 
+    int m_runs = 0;
     mode_t m_previousUmask = 0;
     QTemporaryDir m_base;
     std::unique_ptr<LoopbackHttpServer> m_server;

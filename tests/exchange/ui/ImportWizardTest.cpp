@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(NodeLines(list).filter(" | x").size(), 0);
     }
 
-    void terminerSubscribesTheTickedFeedsThatLoadIntoTheSelectedFolderInListOrder() {
+    void terminerSubscribesTheTickedFeedsThatLoadIntoTheSelectedFolderWithTheListsGroupsAsFolders() {
         Start("Tennis");
         ShowFeedsPage(1);
         Tick({"Un", "Deux", "Introuvable", "Page", "Trois"});
@@ -400,29 +401,94 @@ private slots:
         QCOMPARE(m_wizard->lblTitre()->text(), QStringLiteral("Téléchargement de Trois"));
 
         const QString server = m_server->url("");
-        // The feed: address is stored as the address it names, which the updates fetch.
-        QCOMPARE(TreeLines(m_window->tvw()).filter("Flux"),
-                 QStringList({"      Flux un #9 feed " + server + "/un.xml",
-                              "      Flux deux #11 feed " + server + "/deux.xml",
-                              "      Flux trois #12 feed " + server + "/trois.xml"}));
+        // The groups "Journaux" and its "Rubrique" become folders in the folder of the
+        // subscription selected, each made when its first feed is subscribed; the feed: address
+        // is stored as the address it names, which the updates fetch.
+        QCOMPARE(
+            TreeLines(m_window->tvw()).mid(3, 8),
+            QStringList({"    Sport #3 folder open", "      Tennis #4 feed http://tennis.example/rss.xml",
+                         "      Local #5 folder open", "        Club #6 feed http://club.example/rss.xml",
+                         "      Journaux #9 folder open", "        Flux un #11 feed " + server + "/un.xml",
+                         "        Rubrique #12 folder open",
+                         "          Flux deux #13 feed " + server + "/deux.xml"}));
+        QCOMPARE(TreeLines(m_window->tvw()).at(11), "      Flux trois #14 feed " + server + "/trois.xml");
+        QCOMPARE(tamsik::test::FileLines(m_data->feedsXml()).mid(2, 8),
+                 QStringList({"  Sport #3 dir visible=0", "    Tennis #4 feed http://tennis.example/rss.xml",
+                              "    Local #5 dir visible=1", "      Club #6 feed http://club.example/rss.xml",
+                              "    Journaux #9 dir visible=1", "      Flux un #11 feed " + server + "/un.xml",
+                              "      Rubrique #12 dir visible=1",
+                              "        Flux deux #13 feed " + server + "/deux.xml"}));
+        QCOMPARE(tamsik::test::FileLines(m_data->feedsXml()).at(10),
+                 "    Flux trois #14 feed " + server + "/trois.xml");
         const QByteArray feeds = ReadFile(m_data->feedsXml());
         for (const QString& element :
-             {"<feed name=\"Flux un\" url=\"" + server + "/un.xml\" key=\"9\" ttl=\"30\" cache=\"-7\"/>",
-              "<feed name=\"Flux deux\" url=\"" + server + "/deux.xml\" key=\"11\" ttl=\"60\" cache=\"-7\"/>",
+             {"<feed name=\"Flux un\" url=\"" + server + "/un.xml\" key=\"11\" ttl=\"30\" cache=\"-7\"/>",
+              "<feed name=\"Flux deux\" url=\"" + server + "/deux.xml\" key=\"13\" ttl=\"60\" cache=\"-7\"/>",
               "<feed name=\"Flux trois\" url=\"" + server +
-                  "/trois.xml\" key=\"12\" ttl=\"60\" cache=\"-7\"/>"}) {
+                  "/trois.xml\" key=\"14\" ttl=\"60\" cache=\"-7\"/>"}) {
             QVERIFY2(feeds.contains(element.toUtf8()), qPrintable(element));
         }
         QCOMPARE(tamsik::test::FileLines(m_data->feedsXml()).filter("Flux").size(), 3);
-        QCOMPARE(ReadFile(m_data->cacheFile("9")), ReadFile(ImportFixture("import_feed_un.xml")));
-        QCOMPARE(ReadFile(m_data->cacheFile("11")), ReadFile(ImportFixture("import_feed_deux.xml")));
-        QCOMPARE(ReadFile(m_data->cacheFile("12")), ReadFile(ImportFixture("import_feed_trois.xml")));
-        QCOMPARE(m_window->tree->tables().updatettl.Get("9"), std::optional<std::string>("30"));
+        QCOMPARE(ReadFile(m_data->cacheFile("11")), ReadFile(ImportFixture("import_feed_un.xml")));
+        QCOMPARE(ReadFile(m_data->cacheFile("13")), ReadFile(ImportFixture("import_feed_deux.xml")));
+        QCOMPARE(ReadFile(m_data->cacheFile("14")), ReadFile(ImportFixture("import_feed_trois.xml")));
+        QCOMPARE(m_window->tree->tables().updatettl.Get("11"), std::optional<std::string>("30"));
         QCOMPARE(RequestedPaths(), QStringList({"/liste.opml", "/un.xml", "/deux.xml", "/introuvable.xml",
                                                 "/page.html", "/trois.xml"}));
-        // Skipped feeds are skipped without a word.
-        QCOMPARE(m_boxes->seen().size(), 0);
+        // The user's choice in the tree stays.
+        QCOMPARE(m_window->tvw()->selectedItems(), QList<QTreeWidgetItem*>{m_window->node("Tennis")});
+        QCOMPARE(m_window->tvw()->currentItem(), m_window->node("Tennis"));
+        // The feeds given up are named in the last word.
+        QCOMPARE(Boxes(m_boxes->seen()),
+                 QStringLiteral("Information | Importation terminée : 3 flux ajoutés, 0 déjà présent, 2 en "
+                                "échec (Introuvable, Page) | ") +
+                     Icon(QMessageBox::Information));
         QCOMPARE(ReadFile(m_data->filePath("tmp.xml")), onDisplay);
+    }
+
+    void anAddressSubscribedAlreadyAnywhereInTheTreeIsPassedOverWithoutADownload() {
+        Start();
+        ShowFeedsPage(0);
+        Tick({"Un", "Trois"});
+        QSignalSpy finished(m_wizard.get(), &QDialog::finished);
+        Click(m_wizard->cmdTerminer());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kDownloadWait);
+        QCOMPARE(m_boxes->seen().last().text,
+                 QStringLiteral("Importation terminée : 2 flux ajoutés, 0 déjà présent, 0 en échec"));
+        m_server->clearRequests();
+        const QStringList before = TreeLines(m_window->tvw());
+
+        // Another list, imported into another folder: "Un" and "Trois" again, written otherwise,
+        // a new feed twice, and one that is not found.
+        m_window->tvw()->setCurrentItem(m_window->node("Vide"));
+        m_wizard = std::make_unique<frmImport>(*m_window->tree, m_data->path(), &m_window->window);
+        m_wizard->open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_wizard.get()));
+        Click(m_wizard->cmdSuivant());
+        m_wizard->txtOPMLPath()->setText(WriteListFile("import_list_again.opml"));
+        Click(m_wizard->cmdSuivant());
+        QCOMPARE(m_wizard->page(), 3);
+        Click(m_wizard->chkCkeckAll());
+        QSignalSpy finishedAgain(m_wizard.get(), &QDialog::finished);
+
+        Click(m_wizard->cmdTerminer());
+
+        QTRY_COMPARE_WITH_TIMEOUT(finishedAgain.size(), 1, kDownloadWait);
+        QCOMPARE(m_wizard->vbalProgressBar1()->value(), 100);
+        QCOMPARE(RequestedPaths(), QStringList({"/deux.xml", "/introuvable.xml"}));
+        // Only "Deux" came in, into the folder selected; the group "Archives" held only feeds
+        // passed over and made no folder.
+        const QStringList after = TreeLines(m_window->tvw());
+        QCOMPARE(after.size(), before.size() + 1);
+        const qsizetype vide = after.indexOf(QRegularExpression("^  Vide #7 .*"));
+        QCOMPARE(after.mid(vide, 3), QStringList({"  Vide #7 folder open", "    Encore vide #8 folder closed",
+                                                  "    Flux deux #13 feed " + m_server->url("/deux.xml")}));
+        QCOMPARE(m_boxes->seen().size(), 2);
+        QCOMPARE(
+            Boxes({m_boxes->seen().last()}),
+            QStringLiteral("Information | Importation terminée : 1 flux ajouté, 3 déjà présents, 1 en échec "
+                           "(Introuvable) | ") +
+                Icon(QMessageBox::Information));
     }
 
     void terminerWithNothingTickedClosesTheWizardAtOnce() {
@@ -455,7 +521,11 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), int{QDialog::Accepted});
         QCOMPARE(TreeLines(m_window->tvw()).filter("Flux"),
                  QStringList({"  Flux trois #9 feed " + m_server->url("/trois.xml")}));
-        QCOMPARE(m_boxes->seen().size(), 0);
+        QCOMPARE(
+            Boxes(m_boxes->seen()),
+            QStringLiteral("Information | Importation terminée : 1 flux ajouté, 0 déjà présent, 1 en échec "
+                           "(Muet) | ") +
+                Icon(QMessageBox::Information));
     }
 
     void theImportFrameHidesThePageBeneathIt() {
@@ -502,8 +572,11 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), int{QDialog::Rejected});
         QVERIFY(!m_wizard->dwlFeed()->isBusy());
         m_wizard.reset();
-        QCOMPARE(TreeLines(m_window->tvw()).filter("Flux"),
-                 QStringList({"  Flux un #9 feed " + m_server->url("/un.xml")}));
+        // No summary: the user ended the import.
+        QCOMPARE(m_boxes->seen().size(), 0);
+        QCOMPARE(
+            TreeLines(m_window->tvw()).filter(QRegularExpression("Journaux|Flux")),
+            QStringList({"  Journaux #9 folder open", "    Flux un #11 feed " + m_server->url("/un.xml")}));
         QCOMPARE(tamsik::test::FileLines(m_data->feedsXml()).filter("Flux").size(), 1);
         QVERIFY(m_server->requestsTo("/trois.xml").empty());
     }
@@ -551,8 +624,8 @@ private slots:
 
 private:
     // The list the server serves, its addresses on the server.
-    QString ListText() const {
-        QString text = QString::fromUtf8(ReadFile(ImportFixture("import_list.opml")));
+    QString ListText(const char* fixture = "import_list.opml") const {
+        QString text = QString::fromUtf8(ReadFile(ImportFixture(fixture)));
         const QString server = m_server->url("");
         return text.replace("{server}", server)
             .replace("{host}", server.mid(QStringLiteral("http://").size()))
@@ -593,11 +666,11 @@ private:
             .replace("{closed}", QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()));
     }
 
-    QString WriteListFile() const {
-        QString path = m_data->filePath("liste.opml");
+    QString WriteListFile(const char* fixture = "import_list.opml") const {
+        QString path = m_data->filePath(QString::fromUtf8(fixture));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(ListText().toUtf8());
+            file.write(ListText(fixture).toUtf8());
         }
         return path;
     }
