@@ -30,8 +30,7 @@ struct Settings;
 class frmUpdate : public QFrame {
     Q_OBJECT
 public:
-    // How long each announcement stays, its slide-up included for those that follow the first.
-    static constexpr std::chrono::milliseconds kAnnouncementTime{5000};
+    static constexpr std::chrono::milliseconds kAnnouncementTime = kPopUpAnnouncementTime;
     // One slide step per screen refresh; the height follows the clock, so the steps only decide
     // how smooth the slide looks.
     static constexpr std::chrono::milliseconds kSlideStep{16};
@@ -52,6 +51,9 @@ public:
     // At shutdown: the waiting announcements are dropped and the pop-up disappears. A later
     // announcement starts a new burst.
     void Unload();
+
+    // The notification sound, as a burst plays it; also for announcements shown elsewhere.
+    void PlayNotificationSound();
 
     // True from the first announcement of a burst until the last one of it is hidden.
     bool isShowing() const { return m_bShowing; }
@@ -74,7 +76,6 @@ private:
     void timShow_Timer();
     void timHide_Timer();
     void ShowAnnouncement(const QString& text);
-    void PlayNotificationSound();
 
     const Settings& m_settings;
     QLabel* m_lblInfos = nullptr;
