@@ -110,7 +110,7 @@ inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
 struct Settings : MailAccount, ItemListSettings, NewItemsNotice {
     std::string startMode{params::kStartModeShown}; // "Minimisé" starts hidden in the tray
     bool autoUpdate = false;                        // update every subscription after start-up
-    // Announcements go to the desktop's notification service when it runs, instead of the pop-up.
+    // Announcements go to the desktop's notification service, where it offers one, not the pop-up.
     bool desktopNotify = false;
 
     bool officeStyle = true;   // Office XP drawing style of toolbars and menus

@@ -66,7 +66,8 @@ public:
     QSoundEffect* notificationSound() const { return m_sndNotification; }
 
 signals:
-    // A burst asked its sound to play: once per burst, and only when the sound file exists.
+    // The sound was asked to play: once per burst, announced here or on the desktop, and only
+    // when the sound file exists.
     void soundStarted();
 
 protected:
