@@ -8,7 +8,8 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 qt6-webengine-dev qt6-svg-dev qt6-multimedia-dev libcurl4-openssl-dev ca-certificates
                 fonts-dejavu-core zlib1g-dev qt6-translations-l10n)
 test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format
-               libcpp-httplib-dev python3-aiosmtpd xvfb xdotool trayer openbox x11-utils imagemagick)
+               libcpp-httplib-dev python3-aiosmtpd xvfb xdotool trayer openbox x11-utils imagemagick
+               dbus-daemon)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -222,6 +222,7 @@ void ReadItems(xmlNode* params, Settings& settings) {
         ToInteger<std::int32_t>(RequiredAttribute(RequiredChild(items, kReadElement), kReadTimeAttribute));
     xmlNode* newItems = RequiredChild(items, kNewElement);
     settings.notifyNew = RequiredAttribute(newItems, kNotifyAttribute) == "true";
+    settings.desktopNotify = Attribute(newItems, kDesktopNotifyAttribute) == "1";
     settings.soundPath = RequiredAttribute(RequiredChild(newItems, kSoundElement), kSoundPathAttribute);
 }
 
@@ -382,6 +383,7 @@ bool SaveParams(const std::filesystem::path& paramsFile, const Settings& setting
     SetAttribute(ChildElementCreated(items, kReadElement), kReadTimeAttribute, Number(settings.readTime));
     xmlNode* newItems = ChildElementCreated(items, kNewElement);
     SetAttribute(newItems, kNotifyAttribute, settings.notifyNew ? "true" : "false");
+    SetAttribute(newItems, kDesktopNotifyAttribute, settings.desktopNotify ? "1" : "0");
     SetAttribute(ChildElementCreated(newItems, kSoundElement), kSoundPathAttribute, settings.soundPath);
 
     const std::string saved = SerializeXml(doc.get());

@@ -17,6 +17,9 @@ inline constexpr int kPopUpEdgeGap = 13;
 // 160 steps took on the desktops it was first written for.
 inline constexpr std::chrono::milliseconds kPopUpSlideTime{2000};
 
+// How long each announcement stays, its slide-up included for those that follow the first.
+inline constexpr std::chrono::milliseconds kPopUpAnnouncementTime{5000};
+
 // The pop-up's place `elapsed` after it began sliding up at the bottom right of `workArea`, the
 // desktop without its panels. The height grows evenly with the time, whatever the number of
 // steps that happened meanwhile, and holds at the final height once the slide time is over.

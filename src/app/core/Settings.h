@@ -93,6 +93,8 @@ inline constexpr std::string_view kReadElement = "read";
 inline constexpr std::string_view kReadTimeAttribute = "time";
 inline constexpr std::string_view kNewElement = "new";
 inline constexpr std::string_view kNotifyAttribute = "notify";
+// items/new/@desktop ("1" = true): off when absent, as in the files of older installations.
+inline constexpr std::string_view kDesktopNotifyAttribute = "desktop";
 inline constexpr std::string_view kSoundElement = "sound";
 inline constexpr std::string_view kSoundPathAttribute = "path";
 
@@ -108,6 +110,8 @@ inline constexpr std::string_view kNotificationSoundFile = "notify.wav";
 struct Settings : MailAccount, ItemListSettings, NewItemsNotice {
     std::string startMode{params::kStartModeShown}; // "Minimisé" starts hidden in the tray
     bool autoUpdate = false;                        // update every subscription after start-up
+    // Announcements go to the desktop's notification service, where it offers one, not the pop-up.
+    bool desktopNotify = false;
 
     bool officeStyle = true;   // Office XP drawing style of toolbars and menus
     bool smallToolbars = true; // 16-pixel images without captions, else 24 pixels with captions

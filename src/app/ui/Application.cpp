@@ -13,8 +13,10 @@
 #include "app/core/ParamsFile.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/DataDirectoryInstaller.h"
+#include "app/ui/DesktopNotifications.h"
 #include "app/ui/Help.h"
 #include "app/ui/MainWindowPanes.h"
+#include "app/ui/NewItemsAnnouncer.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmOptions.h"
 #include "app/ui/frmPrinc.h"
@@ -123,8 +125,11 @@ void Application::LoadMainWindow() {
     SeedUpdateValidators();
 
     m_frmUpdate = std::make_unique<frmUpdate>(m_settings);
-    connect(m_panes.subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_frmUpdate.get(),
-            &frmUpdate::addMessageToQueue);
+    m_desktopNotifications = std::make_unique<DesktopNotifications>();
+    m_newItemsAnnouncer =
+        std::make_unique<NewItemsAnnouncer>(m_settings, *m_frmUpdate, *m_desktopNotifications);
+    connect(m_panes.subscriptionUpdater, &SubscriptionUpdater::newItemsAnnounced, m_newItemsAnnouncer.get(),
+            &NewItemsAnnouncer::Announce);
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
     m_tray->SetTrayIcon(true);
@@ -178,6 +183,8 @@ void Application::UnloadMainWindow() {
     m_panes.updateScheduler->Stop();
     m_panes.subscriptionUpdater->Stop();
     m_frmUpdate->Unload();
+    // A refusal from the desktop that still comes back must not bring the pop-up up again.
+    m_newItemsAnnouncer.reset();
     // Read marks of the feed on display reach its file; nothing can be reported at this point.
     static_cast<void>(m_feedOnDisplay.m_cCurrentFeed.save());
     m_settings.rebarLayout = m_frmPrinc->currentRebarLayout().toStdString();

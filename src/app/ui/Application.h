@@ -18,9 +18,11 @@ namespace tamsik {
 
 class BrowserPane;
 class CommandBars;
+class DesktopNotifications;
 class FeedOpener;
 class ItemList;
 class MainWindowTray;
+class NewItemsAnnouncer;
 class SubscriptionTree;
 class SubscriptionUpdater;
 class UpdateScheduler;
@@ -91,6 +93,9 @@ private:
     std::unique_ptr<MainWindowTray> m_tray;
     // A window of its own, so that it shows while the main window is in the tray.
     std::unique_ptr<frmUpdate> m_frmUpdate;
+    std::unique_ptr<DesktopNotifications> m_desktopNotifications;
+    // Sends each announcement to the pop-up or to the desktop; uses the two above.
+    std::unique_ptr<NewItemsAnnouncer> m_newItemsAnnouncer;
     QString m_helpFile;
 };
 

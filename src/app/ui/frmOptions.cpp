@@ -141,8 +141,12 @@ QWidget* frmOptions::makeGeneralPage() {
     grid->addWidget(m_lblMode, 1, 0);
     grid->addWidget(m_cmbMode, 1, 1, Qt::AlignLeft);
 
+    m_chkDesktopNotify = NewCheckBox(QStringLiteral("chkDesktopNotify"),
+                                     QStringLiteral("Utiliser les notifications du bureau"), page);
+    grid->addWidget(m_chkDesktopNotify, 2, 0, 1, 2);
+
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
     return page;
 }
 
@@ -231,6 +235,7 @@ void frmOptions::fill() {
     m_txtRead->setText(ReadDelayText(m_settings.readTime, m_locale));
 
     m_chkAutoUpdate->setChecked(m_settings.autoUpdate);
+    m_chkDesktopNotify->setChecked(m_settings.desktopNotify);
     // Any text but the two of the list starts the window shown, which the first entry says.
     m_cmbMode->setCurrentIndex(std::max(0, m_cmbMode->findText(FromUtf8(m_settings.startMode))));
 
@@ -259,7 +264,9 @@ void frmOptions::connectChanges() {
             enableApply();
         });
     }
-    connect(m_chkAutoUpdate, &QCheckBox::toggled, this, &frmOptions::enableApply);
+    for (QCheckBox* box : {m_chkAutoUpdate, m_chkDesktopNotify}) {
+        connect(box, &QCheckBox::toggled, this, &frmOptions::enableApply);
+    }
     connect(m_cmbMode, &QComboBox::currentIndexChanged, this, &frmOptions::enableApply);
     connect(m_cmbSMTPSecurity, &QComboBox::currentIndexChanged, this, [this] {
         followSecurityWithPort();
@@ -343,6 +350,7 @@ void frmOptions::apply() {
     m_settings.readTime = m_chkNoRead->isChecked() ? -delay : delay;
 
     m_settings.autoUpdate = m_chkAutoUpdate->isChecked();
+    m_settings.desktopNotify = m_chkDesktopNotify->isChecked();
     m_settings.startMode = m_cmbMode->currentIndex() < 0 ? std::string() : ToUtf8(m_cmbMode->currentText());
 
     if (m_chkDemWin->isChecked() != m_bStartWithWindows) {

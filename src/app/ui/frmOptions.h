@@ -64,6 +64,7 @@ private:
     QCheckBox* m_chkDemWin = nullptr;
     QLabel* m_lblMode = nullptr;
     QComboBox* m_cmbMode = nullptr;
+    QCheckBox* m_chkDesktopNotify = nullptr;
     QCheckBox* m_chkAutoUpdate = nullptr;
     QCheckBox* m_chkNotify = nullptr;
     QLineEdit* m_txtSon = nullptr;

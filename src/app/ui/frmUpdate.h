@@ -30,8 +30,7 @@ struct Settings;
 class frmUpdate : public QFrame {
     Q_OBJECT
 public:
-    // How long each announcement stays, its slide-up included for those that follow the first.
-    static constexpr std::chrono::milliseconds kAnnouncementTime{5000};
+    static constexpr std::chrono::milliseconds kAnnouncementTime = kPopUpAnnouncementTime;
     // One slide step per screen refresh; the height follows the clock, so the steps only decide
     // how smooth the slide looks.
     static constexpr std::chrono::milliseconds kSlideStep{16};
@@ -53,6 +52,9 @@ public:
     // announcement starts a new burst.
     void Unload();
 
+    // The notification sound, as a burst plays it; also for announcements shown elsewhere.
+    void PlayNotificationSound();
+
     // True from the first announcement of a burst until the last one of it is hidden.
     bool isShowing() const { return m_bShowing; }
     // The announcements of the burst not yet hidden, the one on screen first, CR LF kept.
@@ -64,7 +66,8 @@ public:
     QSoundEffect* notificationSound() const { return m_sndNotification; }
 
 signals:
-    // A burst asked its sound to play: once per burst, and only when the sound file exists.
+    // The sound was asked to play: once per burst, announced here or on the desktop, and only
+    // when the sound file exists.
     void soundStarted();
 
 protected:
@@ -74,7 +77,6 @@ private:
     void timShow_Timer();
     void timHide_Timer();
     void ShowAnnouncement(const QString& text);
-    void PlayNotificationSound();
 
     const Settings& m_settings;
     QLabel* m_lblInfos = nullptr;

@@ -118,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(s.notifyNew);
                      EXPECT_EQ(s.readTime, -500);
                  }},
+        LoadCase{"OlderFilesWithoutDesktopAnnounceInThePopUp", ParamsWith(""),
+                 [](const Settings& s) { EXPECT_FALSE(s.desktopNotify); }},
+        LoadCase{"DesktopNotificationsForExactlyOne",
+                 ParamsWith("", R"(<items><read time="1"/><new notify="true" desktop="1">)"
+                                R"(<sound path="p"/></new></items>)"),
+                 [](const Settings& s) {
+                     EXPECT_TRUE(s.desktopNotify);
+                     EXPECT_TRUE(s.notifyNew);
+                 }},
+        LoadCase{"DesktopOtherThanOneIsThePopUp",
+                 ParamsWith("", R"(<items><read time="1"/><new notify="true" desktop="true">)"
+                                R"(<sound path="p"/></new></items>)"),
+                 [](const Settings& s) { EXPECT_FALSE(s.desktopNotify); }},
         LoadCase{"ToolbarsOtherThanSmallAreLarge",
                  ParamsWith(R"(<window officestyle="0" toolbars="Small"/>)"),
                  [](const Settings& s) {
@@ -255,6 +268,7 @@ TEST_F(ParamsFileTest, TheFirstSaveAppendsStartAndMailsAndKeepsEverythingElse) {
     settings->columnWidth[kColumnAuthor] = 70;
     settings->fromName = "Zoé & Cie";
     settings->notifyNew = false;
+    settings->desktopNotify = true;
     settings->readTime = -3000;
     ASSERT_TRUE(SaveParams(file(), *settings));
 
@@ -264,6 +278,7 @@ TEST_F(ParamsFileTest, TheFirstSaveAppendsStartAndMailsAndKeepsEverythingElse) {
                          "fromname=\"Zoé &amp; Cie\"/>\n\t</params>"),
               std::string::npos)
         << saved;
+    EXPECT_NE(saved.find("\t\t\t<new notify=\"false\" desktop=\"1\">\n"), std::string::npos) << saved;
     const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav");
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->windowX, 10);
@@ -273,6 +288,7 @@ TEST_F(ParamsFileTest, TheFirstSaveAppendsStartAndMailsAndKeepsEverythingElse) {
     EXPECT_EQ(reloaded->columnWidth, (Widths{252, 16, 60, 81, 70, 67}));
     EXPECT_EQ(reloaded->fromName, "Zoé & Cie");
     EXPECT_FALSE(reloaded->notifyNew);
+    EXPECT_TRUE(reloaded->desktopNotify);
     EXPECT_EQ(reloaded->readTime, -3000);
     EXPECT_EQ(reloaded->soundPath, "/d/notify.wav");
     EXPECT_EQ(reloaded->rebarLayout, settings->rebarLayout);

@@ -14,6 +14,7 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "app/ui/frmUpdate.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/DialogAnswerer.h"
@@ -165,6 +166,20 @@ private slots:
         QVERIFY(application.Main());
         QVERIFY(application.mainWindow()->isMinimized() || !application.mainWindow()->isVisible());
         application.mainWindow()->close();
+    }
+
+    void newItemsAreAnnouncedInThePopUpByDefault() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QVERIFY(!application.settings().desktopNotify);
+        emit application.subscriptionUpdater()->newItemsAnnounced(QStringLiteral("Le Journal"), 2);
+        QVERIFY(application.newItemsPopUp()->isShowing());
+        QCOMPARE(application.newItemsPopUp()->queue(),
+                 QStringList{tamsik::frmUpdate::AnnouncementText(QStringLiteral("Le Journal"), 2)});
+        application.mainWindow()->close();
+        QVERIFY(!application.newItemsPopUp()->isShowing());
+        const QByteArray saved = ReadFile(dataFile("params.xml"));
+        QVERIFY2(saved.contains("<new notify=\"true\" desktop=\"0\">"), saved.constData());
     }
 
     void aFeedSubscribedFromAnAddressIsInTheTreeAfterARestart() {

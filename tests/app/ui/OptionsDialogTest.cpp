@@ -60,8 +60,9 @@ Settings Typical() {
 
 // Every setting the dialog edits, to compare before and after.
 auto Edited(const Settings& s) {
-    return std::tuple(s.startMode, s.autoUpdate, s.notifyNew, s.soundPath, s.readTime, s.smtpServer,
-                      s.smtpPort, s.smtpSecurity, s.smtpUsername, s.smtpPassword, s.fromMail, s.fromName);
+    return std::tuple(s.startMode, s.autoUpdate, s.desktopNotify, s.notifyNew, s.soundPath, s.readTime,
+                      s.smtpServer, s.smtpPort, s.smtpSecurity, s.smtpUsername, s.smtpPassword, s.fromMail,
+                      s.fromName);
 }
 
 template <typename Control>
@@ -227,6 +228,7 @@ private slots:
 #endif
         row("picGeneral", "cmbMode", "En mode");
         row("picGeneral", "lblMode", "En mode");
+        row("picGeneral", "chkDesktopNotify", "Utiliser les notifications du bureau");
         row("picFlux", "chkAutoUpdate", "Mettre à jour les flux automatiquement au démarrage");
         row("picFlux", "chkNotify", "Notifier de l'arrivée de nouveau messages");
         row("picFlux", "txtSon", "Son :");
@@ -300,21 +302,25 @@ private slots:
         QTest::addColumn<QString>("startMode");
         QTest::addColumn<QString>("modeShown");
         QTest::addColumn<SmtpSecurity>("security");
+        QTest::addColumn<bool>("desktop");
         QTest::newRow("never, with the delay last chosen") << -5000 << "5" << true << true << "Minimisé"
-                                                           << "Minimisé" << SmtpSecurity::ssl;
+                                                           << "Minimisé" << SmtpSecurity::ssl << true;
         QTest::newRow("a fraction with the locale's comma")
             << 2500 << "2,5" << false << false << "Plein écran"
-            << "Plein écran" << SmtpSecurity::startTls;
+            << "Plein écran" << SmtpSecurity::startTls << false;
         QTest::newRow("at once") << 0 << "0" << false << true << "Plein écran"
-                                 << "Plein écran" << SmtpSecurity::none;
+                                 << "Plein écran" << SmtpSecurity::none << false;
         QTest::newRow("a millisecond") << 1 << "0,001" << false << true << "Plein écran"
-                                       << "Plein écran" << SmtpSecurity::none;
+                                       << "Plein écran" << SmtpSecurity::none << true;
         QTest::newRow("beyond the up-down's range, as stored")
             << 7200000 << "7200" << false << true << "Plein écran"
-            << "Plein écran" << SmtpSecurity::none;
+            << "Plein écran" << SmtpSecurity::none << false;
         QTest::newRow("an unknown start mode shows as the shown window")
             << 3000 << "3" << false << true << "plein écran"
-            << "Plein écran" << SmtpSecurity::none;
+            << "Plein écran" << SmtpSecurity::none << false;
+        QTest::newRow("desktop notifications without any notification")
+            << 3000 << "3" << false << false << "Plein écran"
+            << "Plein écran" << SmtpSecurity::none << true;
     }
 
     void showsTheSettingsItOpensWith() {
@@ -325,12 +331,14 @@ private slots:
         QFETCH(QString, startMode);
         QFETCH(QString, modeShown);
         QFETCH(SmtpSecurity, security);
+        QFETCH(bool, desktop);
         m_settings.readTime = readTime;
         m_settings.notifyNew = notify;
         m_settings.startMode = startMode.toStdString();
         m_settings.autoUpdate = never;
         m_settings.smtpSecurity = security;
         m_settings.smtpPort = 2525;
+        m_settings.desktopNotify = desktop;
         frmOptions dialog(m_settings);
 
         QCOMPARE(Line(dialog, "txtRead")->text(), delay);
@@ -342,6 +350,8 @@ private slots:
         QCOMPARE(Line(dialog, "txtSon")->isEnabled(), notify);
         QCOMPARE(Box(dialog, "chkAutoUpdate")->isChecked(), never);
         QCOMPARE(Combo(dialog, "cmbMode")->currentText(), modeShown);
+        QCOMPARE(Box(dialog, "chkDesktopNotify")->isChecked(), desktop);
+        QVERIFY(Box(dialog, "chkDesktopNotify")->isEnabled());
         QVERIFY(!Box(dialog, "chkDemWin")->isChecked());
         QVERIFY(!Combo(dialog, "cmbMode")->isEnabled());
         QVERIFY(!Find<QLabel>(dialog, "lblMode")->isEnabled());
@@ -378,6 +388,7 @@ private slots:
         QTest::newRow("notify") << "chkNotify" << QStringList{"txtSon"} << true;
         QTest::newRow("never mark read") << "chkNoRead" << QStringList{"txtRead", "UpDown1"} << false;
         QTest::newRow("automatic update") << "chkAutoUpdate" << QStringList{} << true;
+        QTest::newRow("desktop notifications") << "chkDesktopNotify" << QStringList{} << true;
     }
 
     void keepsTheDependentControlsInStepWithTheirBox() {
@@ -424,6 +435,8 @@ private slots:
             [](frmOptions& dialog) { ChooseEntry(Combo(dialog, "cmbSMTPSecurity"), 2); });
         QTest::newRow("automatic update")
             << Edit([](frmOptions& dialog) { Click(Box(dialog, "chkAutoUpdate")); });
+        QTest::newRow("desktop notifications")
+            << Edit([](frmOptions& dialog) { Click(Box(dialog, "chkDesktopNotify")); });
         QTest::newRow("up-down") << Edit([](frmOptions& dialog) {
             Click(Find<tamsik::UpDownButtons>(dialog, "UpDown1")->upButton());
             QCOMPARE(Line(dialog, "txtRead")->text(), QStringLiteral("4"));
@@ -551,6 +564,7 @@ private slots:
         Retype(Line(dialog, "txtSon"), QStringLiteral("/home/émile/ding.wav"));
         Retype(Line(dialog, "txtRead"), QStringLiteral("12"));
         Click(Box(dialog, "chkAutoUpdate"));
+        Click(Box(dialog, "chkDesktopNotify"));
         Click(Box(dialog, "chkDemWin"));
         ChooseEntry(Combo(dialog, "cmbMode"), 1);
         Retype(Line(dialog, "txtSMTPServer"), QStringLiteral("mail.example.org"));
@@ -569,6 +583,7 @@ private slots:
         QCOMPARE(m_settings.soundPath, std::string("/home/émile/ding.wav"));
         QCOMPARE(m_settings.readTime, 12000);
         QCOMPARE(m_settings.autoUpdate, true);
+        QCOMPARE(m_settings.desktopNotify, true);
         QCOMPARE(m_settings.startMode, std::string("Minimisé"));
         QCOMPARE(m_settings.smtpServer, std::string("mail.example.org"));
         QCOMPARE(m_settings.smtpPort, 40000);
@@ -688,6 +703,7 @@ private slots:
         Click(Box(dialog, "chkNotify"));
         Retype(Line(dialog, "txtSon"), QStringLiteral("/tmp/autre.wav"));
         Click(Box(dialog, "chkDemWin"));
+        Click(Box(dialog, "chkDesktopNotify"));
         Click(Box(dialog, "chkNoRead"));
         ChooseEntry(Combo(dialog, "cmbSMTPSecurity"), 2);
         Retype(Line(dialog, "txtSMTPPassword"), QStringLiteral("autre"));
@@ -843,11 +859,13 @@ private slots:
             Retype(Line(dialog, "txtSMTPServer"), QStringLiteral("relais.example.fr"));
             Click(Box(dialog, "chkNoRead"));
             Click(Box(dialog, "chkDemWin"));
+            Click(Box(dialog, "chkDesktopNotify"));
             Click(dialog.cmdAppliquer());
             Click(dialog.cmdFermer());
         }
         QCOMPARE(loaded->smtpServer, std::string("relais.example.fr"));
         QCOMPARE(loaded->readTime, -3000);
+        QVERIFY(loaded->desktopNotify);
         QCOMPARE(FileBytes(tamsik::ToQString(params)), before);
         QCOMPARE(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"params.xml"});
         QVERIFY(QFile::exists(entryPath()));
@@ -858,6 +876,7 @@ private slots:
         QVERIFY(reread.has_value());
         QCOMPARE(reread->smtpServer, std::string("relais.example.fr"));
         QCOMPARE(reread->readTime, -3000);
+        QVERIFY(reread->desktopNotify);
     }
 
 private:
