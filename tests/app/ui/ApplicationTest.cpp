@@ -114,7 +114,7 @@ private slots:
         tamsik::frmPrinc* window = second.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->tvwFavoris()->width(), 300);
-        QCOMPARE(window->lvwItems()->height(), 200);
+        QCOMPARE(window->listPane()->height(), 200);
         QVERIFY(window->styleBar()->geometry().bottom() < window->tbrMenu()->geometry().top());
         window->close();
 

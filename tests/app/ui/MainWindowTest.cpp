@@ -12,6 +12,7 @@
 #include "app/ui/PaneArea.h"
 #include "app/ui/SplitterBar.h"
 #include "app/ui/frmPrinc.h"
+#include "reading/ui/ItemFilterBar.h"
 
 using tamsik::frmPrinc;
 using tamsik::PaneArea;
@@ -57,9 +58,26 @@ private slots:
     void cleanup() { m_window.reset(); }
 
     void buildsEveryPaneUnderItsControlName() {
-        for (const char* name : {"tbrMenu", "cToolbar1", "StyleBar", "fraToolbar", "tvwFavoris", "lvwItems",
-                                 "cToolbarHost1", "WebBrowser1", "picHorizontalSplit", "picVerticalSplit",
-                                 "stabPrinc", "state", "progressbar", "glue", "prbChargement", "Image1"}) {
+        for (const char* name : {"tbrMenu",
+                                 "cToolbar1",
+                                 "StyleBar",
+                                 "fraToolbar",
+                                 "tvwFavoris",
+                                 "fraItems",
+                                 "lblFiltre",
+                                 "txtFiltre",
+                                 "chkNonLus",
+                                 "lvwItems",
+                                 "cToolbarHost1",
+                                 "WebBrowser1",
+                                 "picHorizontalSplit",
+                                 "picVerticalSplit",
+                                 "stabPrinc",
+                                 "state",
+                                 "progressbar",
+                                 "glue",
+                                 "prbChargement",
+                                 "Image1"}) {
             QVERIFY2(m_window->findChild<QWidget*>(name) != nullptr, name);
         }
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Tamsik 3.1"));
@@ -101,11 +119,19 @@ private slots:
         const auto* area = m_window->findChild<PaneArea*>();
         const int height = area->height();
         QCOMPARE(m_window->tvwFavoris()->geometry(), QRect(2, 3, 250, height - 5));
-        const QRect list = m_window->lvwItems()->geometry();
+        // The list's pane takes the list's place; the filter row runs along its top.
+        const QRect list = m_window->listPane()->geometry();
         QCOMPARE(list.left(), 250 + PaneArea::kBarThickness);
         QCOMPARE(list.top(), 3);
         QCOMPARE(list.height(), 150);
         QCOMPARE(list.width(), area->width() - 250 - 7);
+        const QRect filterRow = m_window->itemFilterBar()->geometry();
+        const QRect items = m_window->lvwItems()->geometry();
+        QCOMPARE(filterRow.top(), 0);
+        QCOMPARE(filterRow.width(), list.width());
+        QCOMPARE(items.top(), filterRow.bottom() + 1);
+        QCOMPARE(items.bottom(), list.height() - 1);
+        QCOMPARE(items.width(), list.width());
         const QRect browser = m_window->WebBrowser1()->geometry();
         QCOMPARE(browser.left(), list.left());
         QCOMPARE(browser.bottom(), height - 5 + 2);
@@ -135,7 +161,7 @@ private slots:
         Drag(m_window->findChild<SplitterBar*>(bar), distance);
         QCOMPARE(int(m_settings.splitHorizontal), splitHorizontal);
         QCOMPARE(int(m_settings.splitVertical), splitVertical);
-        QCOMPARE(m_window->lvwItems()->height(), splitVertical);
+        QCOMPARE(m_window->listPane()->height(), splitVertical);
     }
 
     void aTinyWindowStillPlacesEveryPane() {
