@@ -130,6 +130,18 @@ void frmPrinc::buildPanes() {
         m_lvwItems->setColumnWidth(index, m_settings.columnWidth[column]);
         m_lvwItems->setColumnHidden(index, m_settings.columnWidth[column] == 0);
     }
+    // Columns can be dragged into another order; they start where they were left.
+    QHeaderView* header = m_lvwItems->header();
+    header->setSectionsMovable(true);
+    // The rows have no branches to draw in the first column: the title moves like the others.
+    header->setFirstSectionMovable(true);
+    for (int place = 0; place < static_cast<int>(kColumnCount); ++place) {
+        for (std::size_t column = 0; column < kColumnCount; ++column) {
+            if (m_settings.columnPosition[column] == place) {
+                header->moveSection(header->visualIndex(static_cast<int>(column)), place);
+            }
+        }
+    }
 
     // The list pane: the filter row along its top, the list below it.
     m_listPane = new QWidget;

@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -104,6 +105,35 @@ private slots:
         frmPrinc window(settings);
         QVERIFY(window.lvwItems()->isColumnHidden(4));
         QVERIFY(!window.lvwItems()->isColumnHidden(5));
+    }
+
+    void theColumnsStandInTheStoredOrder_data() {
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QList<int>>("onScreen");
+        QTest::newRow("built in") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("title and read mark last")
+            << QList<int>{4, 5, 0, 1, 2, 3} << QList<int>{2, 3, 4, 5, 0, 1};
+        QTest::newRow("reversed") << QList<int>{5, 4, 3, 2, 1, 0} << QList<int>{5, 4, 3, 2, 1, 0};
+    }
+
+    void theColumnsStandInTheStoredOrder() {
+        QFETCH(QList<int>, positions);
+        QFETCH(QList<int>, onScreen);
+        Settings settings = DefaultSettings();
+        for (std::size_t column = 0; column < tamsik::kColumnCount; ++column) {
+            settings.columnPosition[column] = static_cast<std::int16_t>(positions[static_cast<int>(column)]);
+        }
+        settings.columnWidth[tamsik::kColumnAuthor] = 0;
+        frmPrinc window(settings);
+        const QHeaderView* header = window.lvwItems()->header();
+        QVERIFY(header->sectionsMovable());
+        QList<int> order;
+        for (int place = 0; place < 6; ++place) {
+            order.append(header->logicalIndex(place));
+        }
+        QCOMPARE(order, onScreen);
+        QVERIFY(window.lvwItems()->isColumnHidden(tamsik::kColumnAuthor));
+        QCOMPARE(window.lvwItems()->columnWidth(tamsik::kColumnTitle), 250);
     }
 
     void theMenuBarIsAloneOnTheFirstRowAndTheOtherBandsShareTheSecond() {

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +221,32 @@ private slots:
         m_fixture->list->MarkSelectedItem(true);
         ClickHeader(1);
         QCOMPARE(Titles(), QStringList({"Delta", "Bravo", "alpha", "Charlie"}));
+    }
+
+    void draggingAHeaderSectionMovesTheColumnWithoutSorting() {
+        QHeaderView* header = lvw()->header();
+        const QStringList documentOrder = Titles();
+        const QPoint from(header->sectionViewportPosition(tamsik::kColumnTitle) + 30, header->height() / 2);
+        // The right end of the author's section: the title goes after it.
+        const QPoint to(header->sectionViewportPosition(tamsik::kColumnAuthor) +
+                            header->sectionSize(tamsik::kColumnAuthor) - 2,
+                        header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (const QPoint& at : {from + QPoint(20, 0), to}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), header->viewport()->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &move);
+        }
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+
+        QCOMPARE(header->visualIndex(tamsik::kColumnTitle), 4);
+        QCOMPARE(header->logicalIndex(0), int(tamsik::kColumnRead));
+        QCOMPARE(Titles(), documentOrder);
+        QCOMPARE(SortArrow(), QString("none"));
+        // The cells stay with their column.
+        QCOMPARE(Row("alpha")->text(tamsik::kColumnAuthor), QStringLiteral("Carl"));
+        Click(Row("Charlie"), tamsik::kColumnRead, Qt::LeftButton);
+        QVERIFY(m_fixture->feed.itemRead(3));
     }
 
     void arrowKeysShowThePageOfTheRowTheyMoveTo_data() {
