@@ -179,7 +179,6 @@ void ItemList::RefillAfterUpdate(int newItems) {
 }
 
 void ItemList::FillItemList() {
-    m_filter->Forget();
     m_list->clear();
     m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     // No item is on display yet.

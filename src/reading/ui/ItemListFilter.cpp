@@ -14,6 +14,9 @@ ItemListFilter::ItemListFilter(QTreeWidget& list, ItemFilterBar& bar)
     , m_bar(&bar) {
     setObjectName("ItemListFilter");
     connect(m_bar, &ItemFilterBar::changed, this, &ItemListFilter::Apply);
+    // An emptied list deletes its rows, whoever empties it; a sort takes them out and puts the
+    // same rows back, which keeps them.
+    connect(m_list->model(), &QAbstractItemModel::modelAboutToBeReset, this, &ItemListFilter::Forget);
 }
 
 void ItemListFilter::Apply() {

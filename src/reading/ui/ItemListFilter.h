@@ -23,8 +23,6 @@ public:
 
     // Hides and shows the rows by the bar's filter.
     void Apply();
-    // Forgets the current item it hid; to be called before the rows are taken out of the list.
-    void Forget() { m_hiddenCurrent = nullptr; }
     // Empties the bar and forgets the current item it hid, before the list is filled anew or
     // emptied: the rows of the list are not touched.
     void Reset();
@@ -36,6 +34,8 @@ public:
     void setHiddenCurrent(QTreeWidgetItem* row) { m_hiddenCurrent = row; }
 
 private:
+    void Forget() { m_hiddenCurrent = nullptr; }
+
     QTreeWidget* m_list;
     ItemFilterBar* m_bar;
     QTreeWidgetItem* m_hiddenCurrent = nullptr;
