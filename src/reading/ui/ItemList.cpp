@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 
 #include "reading/core/ItemListSettings.h"
-#include "reading/ui/ItemFilterBar.h"
 #include "reading/ui/ItemListFilter.h"
 #include "reading/ui/ItemListRow.h"
 #include "subscriptions/core/FeedDocument.h"
