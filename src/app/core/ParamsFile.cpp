@@ -1,9 +1,11 @@
 #include "app/core/ParamsFile.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "reading/core/ColumnPositions.h"
 #include "support/core/InstallationSettings.h"
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
@@ -193,15 +195,29 @@ void ReadWindow(xmlDoc* doc, xmlNode* params, Settings& settings) {
     settings.rebarLayout = bands != nullptr ? SerializeElement(doc, bands) : std::string(kBuiltInRebarLayout);
 }
 
+// A place that is not a whole number is no place: the column takes a free one, the file stays
+// readable.
+std::optional<int> ColumnPlace(xmlNode* column) {
+    const std::optional<std::string> text = Attribute(column, kColumnPositionAttribute);
+    const std::optional<std::int64_t> place = text ? ParseRoundedNumber(*text) : std::nullopt;
+    if (!place || *place < 0 || *place >= static_cast<std::int64_t>(kColumnCount)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*place);
+}
+
 void ReadColumns(xmlNode* params, Settings& settings) {
     xmlNode* listView = ChildElement(params, kListViewElement);
+    settings.columnPosition = kBuiltInColumnPositions;
     if (listView == nullptr) {
         settings.columnWidth = Settings::defaultColumnWidth;
         return;
     }
-    // Columns that no hcolumn names stay hidden; a name given twice takes its last width.
+    // Columns that no hcolumn names stay hidden; a name given twice takes its last width and
+    // place.
     settings.columnWidth.fill(0);
     settings.columnWidth[kColumnRead] = kReadColumnWidth;
+    std::array<std::optional<int>, kColumnCount> places{};
     for (xmlNode* column = listView->children; column != nullptr; column = column->next) {
         if (!IsElement(column, kColumnElement)) {
             continue;
@@ -211,9 +227,11 @@ void ReadColumns(xmlNode* params, Settings& settings) {
         for (std::size_t index = 0; index < kColumnCount; ++index) {
             if (index != kColumnRead && name == kColumnNames[index]) {
                 settings.columnWidth[index] = ToInteger<std::int16_t>(width);
+                places[index] = ColumnPlace(column);
             }
         }
     }
+    settings.columnPosition = CompleteColumnPositions(places);
 }
 
 void ReadItems(xmlNode* params, Settings& settings) {
@@ -251,6 +269,15 @@ void WriteBands(xmlDoc* doc, xmlNode* window, const std::string& layout) {
     }
 }
 
+// The place of a column goes into the file once the user moved a column; until then the file
+// keeps the form older installations read, and a place already written is kept up to date.
+void WriteColumnPlace(xmlNode* column, std::size_t index, const Settings& settings) {
+    if (settings.columnPosition != kBuiltInColumnPositions ||
+        Attribute(column, kColumnPositionAttribute).has_value()) {
+        SetAttribute(column, kColumnPositionAttribute, Number(settings.columnPosition[index]));
+    }
+}
+
 void WriteColumns(xmlNode* params, const Settings& settings) {
     xmlNode* listView = ChildElement(params, kListViewElement);
     if (listView == nullptr) {
@@ -261,6 +288,7 @@ void WriteColumns(xmlNode* params, const Settings& settings) {
                 xmlNode* column = AppendChildElement(listView, kColumnElement);
                 SetAttribute(column, kColumnNameAttribute, kColumnNames[index]);
                 SetAttribute(column, kColumnWidthAttribute, Number(settings.columnWidth[index]));
+                WriteColumnPlace(column, index, settings);
             }
         }
         return;
@@ -274,6 +302,7 @@ void WriteColumns(xmlNode* params, const Settings& settings) {
         for (std::size_t index = 0; index < kColumnCount; ++index) {
             if (name && index != kColumnRead && *name == kColumnNames[index]) {
                 SetAttribute(column, kColumnWidthAttribute, Number(settings.columnWidth[index]));
+                WriteColumnPlace(column, index, settings);
             }
         }
     }

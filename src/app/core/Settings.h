@@ -76,11 +76,14 @@ inline constexpr std::string_view kBuiltInRebarLayout =
     R"(<Band id="3" data="StyleBar" left="202" top="21" right="804" bottom="54" bandChildMinWidth="313" bandChildIdealWidth="313" chevron="n" text="" fixedBand="n"/>)"
     R"(</Bands>)";
 
-// lview/hcolumn/@name, @width; the Read column has no entry and is always 16 pixels wide.
+// lview/hcolumn/@name, @width, @position; the Read column has no entry and is always 16 pixels
+// wide. `position` is the column's place on screen, 0 the leftmost; a file without it keeps the
+// built-in order.
 inline constexpr std::string_view kListViewElement = "lview";
 inline constexpr std::string_view kColumnElement = "hcolumn";
 inline constexpr std::string_view kColumnNameAttribute = "name";
 inline constexpr std::string_view kColumnWidthAttribute = "width";
+inline constexpr std::string_view kColumnPositionAttribute = "position";
 inline constexpr std::array<std::string_view, kColumnCount> kColumnNames{"Title",      "",       "Date",
                                                                          "Downloaded", "Author", "Category"};
 inline constexpr std::array<std::int16_t, kColumnCount> kDefaultColumnWidth =

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -199,6 +200,8 @@ void Application::ShutdownApp() {
     const QTreeWidget* list = m_frmPrinc->lvwItems();
     for (std::size_t column = 0; column < kColumnCount; ++column) {
         const int index = static_cast<int>(column);
+        // Where the user dragged it, hidden or not.
+        m_settings.columnPosition[column] = static_cast<std::int16_t>(list->header()->visualIndex(index));
         // A hidden column is stored with width 0, so that it starts hidden again.
         if (column != kColumnRead) {
             m_settings.columnWidth[column] =

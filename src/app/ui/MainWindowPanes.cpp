@@ -21,8 +21,8 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
                                  const InstallationSettings& installation) {
     browserPane = new BrowserPane(window, *window.WebBrowser1(), *window.txtURL(), window.statusLine(),
                                   commands, dispatch, feed.m_cCurrentFeed, dataDirectory);
-    itemList =
-        new ItemList(*window.lvwItems(), commands, dispatch, feed.m_cCurrentFeed, settings, *browserPane);
+    itemList = new ItemList(*window.lvwItems(), *window.itemFilterBar(), commands, dispatch,
+                            feed.m_cCurrentFeed, settings, *browserPane);
     browserPane->setItemList(itemList);
     itemList->Follow(feed);
     feedOpener = new FeedOpener(window, *window.txtURL(), *window.Image1(), *window.WebBrowser1(),

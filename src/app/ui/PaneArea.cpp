@@ -28,12 +28,12 @@ void Place(QWidget* pane, int left, int top, int width, int height) {
 
 } // namespace
 
-PaneArea::PaneArea(Settings& settings, QTreeWidget* tree, QWidget* list, QWebEngineView* browser,
+PaneArea::PaneArea(Settings& settings, QTreeWidget* tree, QWidget* listPane, QWebEngineView* browser,
                    QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_tree(tree)
-    , m_list(list)
+    , m_listPane(listPane)
     , m_browser(browser)
     , m_host(new QWidget(this))
     , m_picHorizontalSplit(new SplitterBar(Qt::Vertical, this))
@@ -45,7 +45,7 @@ PaneArea::PaneArea(Settings& settings, QTreeWidget* tree, QWidget* list, QWebEng
     m_picVerticalSplit->setObjectName("picVerticalSplit");
     m_picHorizontalSplit->resize(kBarThickness, 0);
     m_picVerticalSplit->resize(0, kBarThickness);
-    for (QWidget* pane : {static_cast<QWidget*>(m_tree), m_list, static_cast<QWidget*>(m_browser)}) {
+    for (QWidget* pane : {static_cast<QWidget*>(m_tree), m_listPane, static_cast<QWidget*>(m_browser)}) {
         pane->setParent(this);
     }
     setToolbarHostHeight(settings.smallToolbars ? 26 : 50);
@@ -71,7 +71,7 @@ void PaneArea::LayoutPanes() {
           treeHeight);
     const int listLeft = m_picHorizontalSplit->x() + m_picHorizontalSplit->width();
     const int listWidth = width() - m_settings.splitHorizontal - kRightGap;
-    Place(m_list, listLeft, kTopGap, listWidth, m_settings.splitVertical);
+    Place(m_listPane, listLeft, kTopGap, listWidth, m_settings.splitVertical);
     Place(m_picVerticalSplit, listLeft, kTopGap + m_settings.splitVertical, listWidth,
           m_picVerticalSplit->height());
     const int hostTop = m_picVerticalSplit->y() + m_picVerticalSplit->height();

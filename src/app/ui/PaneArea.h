@@ -10,8 +10,8 @@ namespace tamsik {
 class SplitterBar;
 struct Settings;
 
-// The panes below the bands: the subscription tree on the left, the item list at the upper
-// right, the browser toolbar host and the browser pane below it, and the two splitter bars
+// The panes below the bands: the subscription tree on the left, the item list under its filter
+// row at the upper right, the browser toolbar host and the browser pane below it, and the two splitter bars
 // between them. Places them itself from its size and the two splitter settings, and moves the
 // settings when the user drags a bar. Owns the bars and the host; the panes are its children.
 class PaneArea : public QWidget {
@@ -26,7 +26,8 @@ public:
     static constexpr int kSideBound = 13;      // closest a bar comes to the sides and the bands
     static constexpr int kStatusBarBound = 33; // closest the lower bar comes to the status bar
 
-    PaneArea(Settings& settings, QTreeWidget* tree, QWidget* list, QWebEngineView* browser,
+    // `listPane` holds the item list below its filter row.
+    PaneArea(Settings& settings, QTreeWidget* tree, QWidget* listPane, QWebEngineView* browser,
              QWidget* parent = nullptr);
 
     QWidget* toolbarHost() const { return m_host; }
@@ -47,7 +48,7 @@ private:
 
     Settings& m_settings;
     QTreeWidget* m_tree;
-    QWidget* m_list;
+    QWidget* m_listPane;
     QWebEngineView* m_browser;
     QWidget* m_host;
     SplitterBar* m_picHorizontalSplit;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 
 #ifndef _WIN32
@@ -23,6 +24,7 @@
 #include "app/core/RebarLayout.h"
 #include "app/core/Settings.h"
 #include "app/ui/PaneArea.h"
+#include "reading/ui/ItemFilterBar.h"
 #include "support/core/Version.h"
 
 namespace tamsik {
@@ -128,12 +130,34 @@ void frmPrinc::buildPanes() {
         m_lvwItems->setColumnWidth(index, m_settings.columnWidth[column]);
         m_lvwItems->setColumnHidden(index, m_settings.columnWidth[column] == 0);
     }
+    // Columns can be dragged into another order; they start where they were left.
+    QHeaderView* header = m_lvwItems->header();
+    header->setSectionsMovable(true);
+    // The rows have no branches to draw in the first column: the title moves like the others.
+    header->setFirstSectionMovable(true);
+    for (int place = 0; place < static_cast<int>(kColumnCount); ++place) {
+        for (std::size_t column = 0; column < kColumnCount; ++column) {
+            if (m_settings.columnPosition[column] == place) {
+                header->moveSection(header->visualIndex(static_cast<int>(column)), place);
+            }
+        }
+    }
+
+    // The list pane: the filter row along its top, the list below it.
+    m_listPane = new QWidget;
+    m_listPane->setObjectName("fraItems");
+    m_filterBar = new ItemFilterBar(m_listPane);
+    auto* column = new QVBoxLayout(m_listPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_filterBar);
+    column->addWidget(m_lvwItems, 1);
 
     AllowBrowserAsRoot();
     m_WebBrowser1 = new QWebEngineView;
     m_WebBrowser1->setObjectName("WebBrowser1");
 
-    m_panes = new PaneArea(m_settings, m_tvwFavoris, m_lvwItems, m_WebBrowser1, this);
+    m_panes = new PaneArea(m_settings, m_tvwFavoris, m_listPane, m_WebBrowser1, this);
     setCentralWidget(m_panes);
 }
 

@@ -22,6 +22,7 @@ class QWebEngineView;
 
 namespace tamsik {
 
+class ItemFilterBar;
 class PaneArea;
 struct Settings;
 
@@ -45,6 +46,9 @@ public:
     QLabel* Image1() const { return m_Image1; }
 
     FavoritesTree* tvwFavoris() const { return m_tvwFavoris; }
+    // The list pane `fraItems`: the filter bar along its top, the item list below it.
+    QWidget* listPane() const { return m_listPane; }
+    ItemFilterBar* itemFilterBar() const { return m_filterBar; }
     QTreeWidget* lvwItems() const { return m_lvwItems; }
     QWebEngineView* WebBrowser1() const { return m_WebBrowser1; }
     QStatusBar* stabPrinc() const { return m_stabPrinc; }
@@ -93,6 +97,8 @@ private:
     QLabel* m_Image1 = nullptr;
     PaneArea* m_panes = nullptr;
     FavoritesTree* m_tvwFavoris = nullptr;
+    QWidget* m_listPane = nullptr;
+    ItemFilterBar* m_filterBar = nullptr;
     QTreeWidget* m_lvwItems = nullptr;
     QWebEngineView* m_WebBrowser1 = nullptr;
     QStatusBar* m_stabPrinc = nullptr;

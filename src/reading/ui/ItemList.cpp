@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 
 #include "reading/core/ItemListSettings.h"
+#include "reading/ui/ItemListFilter.h"
+#include "reading/ui/ItemListRow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
@@ -36,21 +38,6 @@ constexpr std::array<const char*, kColumnCount> kHeaderEntries{
     command::kDownloadDateColumn, command::kAuthorColumn, command::kCategoryColumn};
 constexpr std::array<const char*, 3> kRowCommands{command::kDeleteItem, command::kMarkAsRead,
                                                   command::kMarkAsUnread};
-
-// A row that carries what it shows and sorts on, so that a sort compares values without asking
-// the widget for texts or parsing dates again.
-class RowItem : public QTreeWidgetItem {
-public:
-    RowItem(const QStringList& texts, ItemRow itemRow)
-        : QTreeWidgetItem(texts, UserType)
-        , row(std::move(itemRow)) {}
-
-    ItemRow row;
-};
-
-ItemRow& RowOf(QTreeWidgetItem* item) {
-    return static_cast<RowItem*>(item)->row;
-}
 
 // The read-state column is 16 pixels wide: it shows its mark alone, while its text "u" or "r"
 // stays in the row for sorting and for whoever reads the cell.
@@ -73,8 +60,9 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-ItemList::ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dispatch, FeedDocument& feed,
-                   const ItemListSettings& settings, ItemPageDisplay& pages)
+ItemList::ItemList(QTreeWidget& list, ItemFilterBar& filterBar, CommandSet& commands,
+                   CommandDispatch& dispatch, FeedDocument& feed, const ItemListSettings& settings,
+                   ItemPageDisplay& pages)
     : QObject(list.window())
     , m_commands(commands)
     , m_dispatch(dispatch)
@@ -83,6 +71,7 @@ ItemList::ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dis
     , m_pages(pages)
     , m_list(&list)
     , m_timRead(new QTimer(this))
+    , m_filter(new ItemListFilter(list, filterBar))
     , m_font(QStringLiteral("MS Sans Serif"), 8)
     , m_unreadFont(m_font)
     , m_rowIcon(Pictures::list(ListPicture::ItemRow))
@@ -130,7 +119,20 @@ ItemList::~ItemList() {
 
 QTreeWidgetItem* ItemList::currentItem() const {
     QTreeWidgetItem* current = m_list->currentItem();
-    return current != nullptr && current->isSelected() ? current : nullptr;
+    return current != nullptr && current->isSelected() && !current->isHidden() ? current : nullptr;
+}
+
+QList<QTreeWidgetItem*> ItemList::VisibleRows() const {
+    QList<QTreeWidgetItem*> rows;
+    const int count = m_list->topLevelItemCount();
+    rows.reserve(count);
+    for (int at = 0; at < count; ++at) {
+        QTreeWidgetItem* row = m_list->topLevelItem(at);
+        if (!ListRowOf(row).filteredOut) {
+            rows.append(row);
+        }
+    }
+    return rows;
 }
 
 int ItemList::currentItemIndex() const {
@@ -139,21 +141,39 @@ int ItemList::currentItemIndex() const {
 }
 
 void ItemList::Follow(FeedOnDisplay& feed) {
-    connect(&feed, &FeedOnDisplay::shown, this, &ItemList::FillItemList);
+    // The filter belongs to the feed it was typed for.
+    connect(&feed, &FeedOnDisplay::shown, this, [this] {
+        m_filter->Reset();
+        FillItemList();
+    });
     connect(&feed, &FeedOnDisplay::reloaded, this, &ItemList::RefillAfterUpdate);
-    connect(&feed, &FeedOnDisplay::cleared, m_list, &QTreeWidget::clear);
+    connect(&feed, &FeedOnDisplay::cleared, this, [this] {
+        m_filter->Reset();
+        m_list->clear();
+    });
 }
 
 void ItemList::RefillAfterUpdate(int newItems) {
     const int selectedRow = m_list->indexOfTopLevelItem(currentItem());
+    const int hiddenRow = m_list->indexOfTopLevelItem(m_filter->hiddenCurrent());
     // The page the user reads stays in the browser pane.
     m_bUpdating = true;
     FillItemList();
     m_bUpdating = false;
-    // The new items came in front of the old ones.
-    if (QTreeWidgetItem* row = selectedRow >= 0 ? m_list->topLevelItem(selectedRow + newItems) : nullptr) {
-        m_list->setCurrentItem(row);
-        m_list->scrollToItem(row);
+    // The new items came in front of the old ones. The filter stays: the row kept is current
+    // again when the filter shows it, and remembered otherwise.
+    const auto rowAfter = [&](int before) {
+        return before >= 0 ? m_list->topLevelItem(before + newItems) : nullptr;
+    };
+    QTreeWidgetItem* kept = selectedRow >= 0 ? rowAfter(selectedRow) : rowAfter(hiddenRow);
+    if (kept == nullptr) {
+        return;
+    }
+    if (ListRowOf(kept).filteredOut) {
+        m_filter->setHiddenCurrent(kept);
+    } else {
+        m_list->setCurrentItem(kept);
+        m_list->scrollToItem(kept);
     }
 }
 
@@ -181,7 +201,7 @@ void ItemList::FillItemList() {
         }
         const bool read = row.read;
         const std::int16_t key = row.key;
-        auto* item = new RowItem(texts, std::move(row));
+        auto* item = new ItemListRow(texts, std::move(row));
         item->setData(kColumnTitle, Qt::UserRole, static_cast<int>(key));
         item->setIcon(kColumnTitle, m_rowIcon);
         item->setIcon(kColumnRead, read ? m_readIcon : m_unreadIcon);
@@ -193,6 +213,7 @@ void ItemList::FillItemList() {
     }
     // Added at once, so that the view lays them out once.
     m_list->addTopLevelItems(items);
+    m_filter->Apply();
 }
 
 void ItemList::MarkSelectedItem(bool unread) {
@@ -266,6 +287,7 @@ void ItemList::SortByColumn(int column, SortOrder order) {
     StableSortByColumn(items.begin(), items.end(), static_cast<std::size_t>(column), order,
                        [](QTreeWidgetItem* item) -> const ItemRow& { return RowOf(item); });
     m_list->addTopLevelItems(items);
+    m_filter->HideFilteredOutRows();
     if (current != nullptr) {
         m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     }
@@ -310,9 +332,11 @@ bool ItemList::lvwItems_KeyDown(QKeyEvent* event) {
     if (current == nullptr) {
         return false;
     }
-    const int position = m_list->indexOfTopLevelItem(current) + 1;
-    const int count = m_list->topLevelItemCount();
-    const auto keyAt = [this](int at) { return RowOf(m_list->topLevelItem(at - 1)).key; };
+    // Positions count the rows the filter shows, as the list moves among them.
+    const QList<QTreeWidgetItem*> rows = VisibleRows();
+    const int position = static_cast<int>(rows.indexOf(current)) + 1;
+    const int count = static_cast<int>(rows.size());
+    const auto keyAt = [&rows](int at) { return RowOf(rows.at(at - 1)).key; };
     switch (event->key()) {
     case Qt::Key_Down: {
         const int target = std::min(position + 1, count);
@@ -333,10 +357,11 @@ bool ItemList::lvwItems_KeyDown(QKeyEvent* event) {
         // The row that follows moves into the freed place; after the last row, the one before.
         const int target = position == count ? std::max(1, position - 1) : position;
         DeleteSelectedItem();
-        if (m_list->topLevelItemCount() == 0) {
+        const QList<QTreeWidgetItem*> left = VisibleRows();
+        if (left.isEmpty()) {
             m_pages.ShowChannelPage();
         } else {
-            m_list->setCurrentItem(m_list->topLevelItem(target - 1));
+            m_list->setCurrentItem(left.at(target - 1));
             ShowItemPage(RowOf(m_list->currentItem()).key);
         }
         return true;

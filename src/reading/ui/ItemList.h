@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,8 @@ class CommandDispatch;
 class CommandSet;
 class FeedDocument;
 class FeedOnDisplay;
+class ItemFilterBar;
+class ItemListFilter;
 struct ItemListSettings;
 
 // What the item list asks of the browser pane: the channel's page, or one item's page by its
@@ -36,24 +39,28 @@ struct ItemPageDisplay {
 // mark), marks the item on display read after `settings.readTime`, and carries out the list's
 // pop-up commands and the showing and hiding of columns.
 //
-// The list widget `list`, the menus and the toolbar buttons belong to the main window; this
-// controller owns only the read timer `timRead` and is a child of the window. `feed`, `settings`,
+// Only the rows that the filter bar above the list lets through are shown; keys, commands and the
+// current item go by the rows shown.
+//
+// The list widget `list`, the filter bar, the menus and the toolbar buttons belong to the main
+// window; this controller owns only the read timer `timRead` and the filter, and is a child of
+// the window. `feed`, `settings`,
 // `pages` and `dispatch` outlive it. The item page shown through `pages` is followed here by the
 // read delay, so the page side must not start it again.
 class ItemList : public QObject {
     Q_OBJECT
 public:
-    ItemList(QTreeWidget& list, CommandSet& commands, CommandDispatch& dispatch, FeedDocument& feed,
-             const ItemListSettings& settings, ItemPageDisplay& pages);
+    ItemList(QTreeWidget& list, ItemFilterBar& filterBar, CommandSet& commands, CommandDispatch& dispatch,
+             FeedDocument& feed, const ItemListSettings& settings, ItemPageDisplay& pages);
     ~ItemList() override;
 
-    // Follows `feed`: a feed shown fills the list anew; one read again after an update keeps the
-    // page on display and the selected item, which moves down by the new items; an emptied one
-    // empties the list.
+    // Follows `feed`: a feed shown fills the list anew with the filter cleared; one read again
+    // after an update keeps the page on display, the filter and the selected item, which moves
+    // down by the new items; an emptied one empties the list and the filter.
     void Follow(FeedOnDisplay& feed);
 
-    // Rebuilds the list from the feed on display, in document order; shows the channel page
-    // unless an update is running.
+    // Rebuilds the list from the feed on display, in document order, the filter applied; shows
+    // the channel page unless an update is running.
     void FillItemList();
     // Marks the current item unread (true) or read (false); the document is saved later.
     void MarkSelectedItem(bool unread);
@@ -65,7 +72,8 @@ public:
     // While a subscription update runs the browser pane keeps what it shows after a fill.
     void setUpdating(bool updating) { m_bUpdating = updating; }
 
-    // The row the list reports as its current item: the current row when it is selected.
+    // The row the list reports as its current item: the current row when it is selected and
+    // shown.
     QTreeWidgetItem* currentItem() const;
     // The index in the feed on display of the current item; -1 when there is none.
     int currentItemIndex() const;
@@ -76,6 +84,8 @@ protected:
 
 private:
     void RefillAfterUpdate(int newItems);
+    // The rows the filter shows, in their order on screen.
+    QList<QTreeWidgetItem*> VisibleRows() const;
     void lvwItems_ColumnClick(int column);
     bool lvwItems_KeyDown(QKeyEvent* event);
     void lvwItems_MouseUp(QMouseEvent* event);
@@ -98,6 +108,7 @@ private:
     ItemPageDisplay& m_pages;
     QTreeWidget* m_list;
     QTimer* m_timRead;
+    ItemListFilter* m_filter;
     SortState m_sort{};
     QFont m_font;
     QFont m_unreadFont;

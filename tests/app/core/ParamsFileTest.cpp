@@ -190,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Settings& s) {
                 EXPECT_EQ(s.columnWidth, (Widths{0, 16, 20, 0, 0, 5}));
             }},
+        LoadCase{"ColumnsWithoutAPlaceKeepTheBuiltInOrder",
+                 ParamsWith(R"(<lview><hcolumn name="Title" width="252"/><hcolumn name="Date" width="60"/>)"
+                            R"(<hcolumn name="Author" width="57"/></lview>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.columnPosition, kBuiltInColumnPositions); }},
+        LoadCase{"NoListViewKeepsTheBuiltInOrder", ParamsWith(""),
+                 [](const Settings& s) { EXPECT_EQ(s.columnPosition, kBuiltInColumnPositions); }},
+        LoadCase{"PlacesGiveTheOrderAndTheReadColumnThePlaceLeft",
+                 ParamsWith(R"(<lview><hcolumn name="Title" width="252" position="5"/>)"
+                            R"(<hcolumn name="Date" width="60" position="1"/>)"
+                            R"(<hcolumn name="Downloaded" width="81" position="0"/>)"
+                            R"(<hcolumn name="Author" width="0" position="3"/>)"
+                            R"(<hcolumn name="Category" width="67" position="4"/></lview>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.columnPosition, (ColumnPositions{5, 2, 1, 0, 3, 4}));
+                     EXPECT_EQ(s.columnWidth, (Widths{252, 16, 60, 81, 0, 67})) << "widths read as before";
+                 }},
+        LoadCase{"APlaceThatIsNoNumberIsLeftOutAndTheFileStillLoads",
+                 ParamsWith(R"(<lview><hcolumn name="Title" width="252" position="dernier"/>)"
+                            R"(<hcolumn name="Date" width="60" position="9"/>)"
+                            R"(<hcolumn name="Author" width="57" position="0"/></lview>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.columnPosition, (ColumnPositions{1, 2, 3, 4, 0, 5}));
+                     EXPECT_EQ(s.columnWidth, (Widths{252, 16, 60, 0, 57, 0}));
+                 }},
         LoadCase{"MailAttributesDefaultOneByOne", ParamsWith(R"(<mails smtpport="587" fromname="Léa"/>)"),
                  [](const Settings& s) {
                      EXPECT_EQ(s.smtpServer, "localhost");
@@ -403,6 +427,45 @@ TEST_F(ParamsFileTest, SavingNeitherAddsNorRemovesColumnsTheFileNames) {
     EXPECT_NE(saved.find(R"(<hcolumn name="Title" width="310"/><hcolumn name="Other" width="9"/></lview>)"),
               std::string::npos);
     EXPECT_EQ(LoadParams(file(), "unused.wav")->columnWidth, (Widths{310, 16, 0, 0, 0, 0}));
+}
+
+TEST_F(ParamsFileTest, SavingAMovedColumnWritesThePlaceOfEveryColumnTheFileNames) {
+    Write(ParamsWith(R"(<lview><hcolumn name="Title" width="252"/><hcolumn name="Date" width="60"/>)"
+                     R"(<hcolumn name="Downloaded" width="81"/><hcolumn name="Author" width="57"/>)"
+                     R"(<hcolumn name="Category" width="67"/></lview>)"));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    settings.columnPosition = {4, 5, 0, 1, 2, 3}; // the title and the read mark dragged to the right
+    settings.columnWidth[kColumnAuthor] = 0;
+    ASSERT_TRUE(SaveParams(file(), settings));
+    const std::string saved = Read();
+    EXPECT_NE(saved.find(R"(<hcolumn name="Title" width="252" position="4"/>)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"(<hcolumn name="Author" width="0" position="2"/>)"), std::string::npos) << saved;
+    const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav");
+    EXPECT_EQ(reloaded->columnPosition, settings.columnPosition);
+    EXPECT_EQ(reloaded->columnWidth, (Widths{252, 16, 60, 81, 0, 67}));
+}
+
+TEST_F(ParamsFileTest, SavingTheBuiltInOrderAddsNoPlaceButPutsBackThePlacesWritten) {
+    Write(ParamsWith(R"(<lview><hcolumn name="Title" width="252"/></lview>)"));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    ASSERT_TRUE(SaveParams(file(), settings));
+    EXPECT_EQ(Read().find("position"), std::string::npos);
+
+    Write(ParamsWith(R"(<lview><hcolumn name="Title" width="252" position="3"/></lview>)"));
+    settings = *LoadParams(file(), "unused.wav");
+    settings.columnPosition = kBuiltInColumnPositions; // moved back during the run
+    ASSERT_TRUE(SaveParams(file(), settings));
+    EXPECT_NE(Read().find(R"(<hcolumn name="Title" width="252" position="0"/>)"), std::string::npos);
+    EXPECT_EQ(LoadParams(file(), "unused.wav")->columnPosition, kBuiltInColumnPositions);
+}
+
+TEST_F(ParamsFileTest, SavingAMovedColumnIntoAFileWithoutListViewWritesEveryPlace) {
+    Write(ParamsWith(""));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    settings.columnPosition = {0, 1, 5, 2, 3, 4};
+    ASSERT_TRUE(SaveParams(file(), settings));
+    EXPECT_NE(Read().find(R"(<hcolumn name="Date" width="100" position="5"/>)"), std::string::npos) << Read();
+    EXPECT_EQ(LoadParams(file(), "unused.wav")->columnPosition, settings.columnPosition);
 }
 
 TEST_F(ParamsFileTest, SavingFailsAndTouchesNothingWhenTheFileOnDiskIsNotASettingsFile) {

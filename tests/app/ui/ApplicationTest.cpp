@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ private slots:
         tamsik::frmPrinc* window = second.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->tvwFavoris()->width(), 300);
-        QCOMPARE(window->lvwItems()->height(), 200);
+        QCOMPARE(window->listPane()->height(), 200);
         QVERIFY(window->styleBar()->geometry().bottom() < window->tbrMenu()->geometry().top());
         window->close();
 
@@ -123,6 +124,32 @@ private slots:
         QVERIFY(saved.contains("<split horizontal=\"300\" vertical=\"200\"/>"));
         QVERIFY2(saved.indexOf("data=\"StyleBar\"") < saved.indexOf("data=\"MenuBar\""), saved.constData());
         QVERIFY(saved.contains("<Bands count=\"3\" rowCount=\"2\">"));
+    }
+
+    void columnsMovedWhileRunningStandWhereTheyWereLeftAfterARestart() {
+        {
+            Application application(QCoreApplication::applicationDirPath());
+            QVERIFY(application.Main());
+            QHeaderView* header = application.mainWindow()->lvwItems()->header();
+            header->moveSection(header->visualIndex(0), 5); // "Titre" last
+            application.mainWindow()->lvwItems()->setColumnHidden(4, true);
+            application.mainWindow()->close();
+        }
+        const QByteArray saved = ReadFile(dataFile("params.xml"));
+        QVERIFY2(saved.contains("<hcolumn name=\"Title\" width=\"252\" position=\"5\"/>"), saved.constData());
+        QVERIFY(saved.contains("<hcolumn name=\"Author\" width=\"0\" position=\"3\"/>"));
+
+        Application second(QCoreApplication::applicationDirPath());
+        QVERIFY(second.Main());
+        const QTreeWidget* list = second.mainWindow()->lvwItems();
+        QList<int> order;
+        for (int place = 0; place < list->columnCount(); ++place) {
+            order.append(list->header()->logicalIndex(place));
+        }
+        QCOMPARE(order, QList<int>({1, 2, 3, 4, 5, 0}));
+        QVERIFY(list->isColumnHidden(4));
+        QCOMPARE(list->columnWidth(0), 252);
+        second.mainWindow()->close();
     }
 
     void aColumnHiddenWhileRunningIsStoredHidden() {

@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include "app/ui/PaneArea.h"
 #include "app/ui/SplitterBar.h"
 #include "app/ui/frmPrinc.h"
+#include "reading/ui/ItemFilterBar.h"
 
 using tamsik::frmPrinc;
 using tamsik::PaneArea;
@@ -57,9 +59,26 @@ private slots:
     void cleanup() { m_window.reset(); }
 
     void buildsEveryPaneUnderItsControlName() {
-        for (const char* name : {"tbrMenu", "cToolbar1", "StyleBar", "fraToolbar", "tvwFavoris", "lvwItems",
-                                 "cToolbarHost1", "WebBrowser1", "picHorizontalSplit", "picVerticalSplit",
-                                 "stabPrinc", "state", "progressbar", "glue", "prbChargement", "Image1"}) {
+        for (const char* name : {"tbrMenu",
+                                 "cToolbar1",
+                                 "StyleBar",
+                                 "fraToolbar",
+                                 "tvwFavoris",
+                                 "fraItems",
+                                 "lblFiltre",
+                                 "txtFiltre",
+                                 "chkNonLus",
+                                 "lvwItems",
+                                 "cToolbarHost1",
+                                 "WebBrowser1",
+                                 "picHorizontalSplit",
+                                 "picVerticalSplit",
+                                 "stabPrinc",
+                                 "state",
+                                 "progressbar",
+                                 "glue",
+                                 "prbChargement",
+                                 "Image1"}) {
             QVERIFY2(m_window->findChild<QWidget*>(name) != nullptr, name);
         }
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Tamsik 3.1"));
@@ -88,6 +107,35 @@ private slots:
         QVERIFY(!window.lvwItems()->isColumnHidden(5));
     }
 
+    void theColumnsStandInTheStoredOrder_data() {
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QList<int>>("onScreen");
+        QTest::newRow("built in") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("title and read mark last")
+            << QList<int>{4, 5, 0, 1, 2, 3} << QList<int>{2, 3, 4, 5, 0, 1};
+        QTest::newRow("reversed") << QList<int>{5, 4, 3, 2, 1, 0} << QList<int>{5, 4, 3, 2, 1, 0};
+    }
+
+    void theColumnsStandInTheStoredOrder() {
+        QFETCH(QList<int>, positions);
+        QFETCH(QList<int>, onScreen);
+        Settings settings = DefaultSettings();
+        for (std::size_t column = 0; column < tamsik::kColumnCount; ++column) {
+            settings.columnPosition[column] = static_cast<std::int16_t>(positions[static_cast<int>(column)]);
+        }
+        settings.columnWidth[tamsik::kColumnAuthor] = 0;
+        frmPrinc window(settings);
+        const QHeaderView* header = window.lvwItems()->header();
+        QVERIFY(header->sectionsMovable());
+        QList<int> order;
+        for (int place = 0; place < 6; ++place) {
+            order.append(header->logicalIndex(place));
+        }
+        QCOMPARE(order, onScreen);
+        QVERIFY(window.lvwItems()->isColumnHidden(tamsik::kColumnAuthor));
+        QCOMPARE(window.lvwItems()->columnWidth(tamsik::kColumnTitle), 250);
+    }
+
     void theMenuBarIsAloneOnTheFirstRowAndTheOtherBandsShareTheSecond() {
         const QRect menu = m_window->tbrMenu()->geometry();
         const QRect tools = m_window->cToolbar1()->geometry();
@@ -101,11 +149,19 @@ private slots:
         const auto* area = m_window->findChild<PaneArea*>();
         const int height = area->height();
         QCOMPARE(m_window->tvwFavoris()->geometry(), QRect(2, 3, 250, height - 5));
-        const QRect list = m_window->lvwItems()->geometry();
+        // The list's pane takes the list's place; the filter row runs along its top.
+        const QRect list = m_window->listPane()->geometry();
         QCOMPARE(list.left(), 250 + PaneArea::kBarThickness);
         QCOMPARE(list.top(), 3);
         QCOMPARE(list.height(), 150);
         QCOMPARE(list.width(), area->width() - 250 - 7);
+        const QRect filterRow = m_window->itemFilterBar()->geometry();
+        const QRect items = m_window->lvwItems()->geometry();
+        QCOMPARE(filterRow.top(), 0);
+        QCOMPARE(filterRow.width(), list.width());
+        QCOMPARE(items.top(), filterRow.bottom() + 1);
+        QCOMPARE(items.bottom(), list.height() - 1);
+        QCOMPARE(items.width(), list.width());
         const QRect browser = m_window->WebBrowser1()->geometry();
         QCOMPARE(browser.left(), list.left());
         QCOMPARE(browser.bottom(), height - 5 + 2);
@@ -135,7 +191,7 @@ private slots:
         Drag(m_window->findChild<SplitterBar*>(bar), distance);
         QCOMPARE(int(m_settings.splitHorizontal), splitHorizontal);
         QCOMPARE(int(m_settings.splitVertical), splitVertical);
-        QCOMPARE(m_window->lvwItems()->height(), splitVertical);
+        QCOMPARE(m_window->listPane()->height(), splitVertical);
     }
 
     void aTinyWindowStillPlacesEveryPane() {

@@ -5,9 +5,12 @@
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,7 +19,9 @@
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "reading/ui/ItemFilterBar.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/Pictures.h"
 
@@ -24,6 +29,7 @@ using tamsik::CommandBars;
 using tamsik::CommandDispatch;
 using tamsik::FeedDocument;
 using tamsik::FeedLoad;
+using tamsik::FeedOnDisplay;
 using tamsik::frmPrinc;
 using tamsik::ItemList;
 using tamsik::ItemPageDisplay;
@@ -48,14 +54,17 @@ struct Fixture {
         , window(settings)
         , bars(window, settings, dispatch) {
         loaded = feed.load(feedPath);
-        list = new ItemList(*window.lvwItems(), bars, dispatch, feed, settings, pages);
+        list =
+            new ItemList(*window.lvwItems(), *window.itemFilterBar(), bars, dispatch, feed, settings, pages);
+        list->Follow(display);
     }
 
     Settings settings;
     CommandDispatch dispatch;
     frmPrinc window;
     CommandBars bars;
-    FeedDocument feed;
+    FeedOnDisplay display;
+    FeedDocument& feed = display.m_cCurrentFeed;
     FeedLoad loaded = FeedLoad::FileNotFound;
     RecordingPages pages;
     ItemList* list = nullptr; // owned by the window
@@ -212,6 +221,32 @@ private slots:
         m_fixture->list->MarkSelectedItem(true);
         ClickHeader(1);
         QCOMPARE(Titles(), QStringList({"Delta", "Bravo", "alpha", "Charlie"}));
+    }
+
+    void draggingAHeaderSectionMovesTheColumnWithoutSorting() {
+        QHeaderView* header = lvw()->header();
+        const QStringList documentOrder = Titles();
+        const QPoint from(header->sectionViewportPosition(tamsik::kColumnTitle) + 30, header->height() / 2);
+        // The right end of the author's section: the title goes after it.
+        const QPoint to(header->sectionViewportPosition(tamsik::kColumnAuthor) +
+                            header->sectionSize(tamsik::kColumnAuthor) - 2,
+                        header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (const QPoint& at : {from + QPoint(20, 0), to}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), header->viewport()->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &move);
+        }
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+
+        QCOMPARE(header->visualIndex(tamsik::kColumnTitle), 4);
+        QCOMPARE(header->logicalIndex(0), int(tamsik::kColumnRead));
+        QCOMPARE(Titles(), documentOrder);
+        QCOMPARE(SortArrow(), QString("none"));
+        // The cells stay with their column.
+        QCOMPARE(Row("alpha")->text(tamsik::kColumnAuthor), QStringLiteral("Carl"));
+        Click(Row("Charlie"), tamsik::kColumnRead, Qt::LeftButton);
+        QVERIFY(m_fixture->feed.itemRead(3));
     }
 
     void arrowKeysShowThePageOfTheRowTheyMoveTo_data() {
@@ -482,6 +517,148 @@ private slots:
         QVERIFY(Row("Charlie")->font(0).bold());
     }
 
+    void theFilterShowsOnlyTheRowsHoldingEveryWordTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("unreadOnly");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a word of the category") << "art" << false << QStringList{"alpha", "Delta"};
+        QTest::newRow("an author, whatever the case") << "ANA" << false << QStringList{"Bravo"};
+        QTest::newRow("letters inside the title") << "har" << false << QStringList{"Charlie"};
+        QTest::newRow("every word, in any order") << "dan art" << false << QStringList{"Delta"};
+        QTest::newRow("accents typed are not needed") << "\u00C0rt" << false << QStringList{"alpha", "Delta"};
+        QTest::newRow("no row holds it") << "zz" << false << QStringList{};
+        QTest::newRow("unread only") << "" << true << QStringList{"alpha", "Charlie"};
+        QTest::newRow("unread only, and a word") << "art" << true << QStringList{"alpha"};
+        QTest::newRow("publication dates are not searched") << "2002" << false << QStringList{};
+    }
+
+    void theFilterShowsOnlyTheRowsHoldingEveryWordTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, unreadOnly);
+        QFETCH(QStringList, shown);
+        filterBox()->setText(typed);
+        unreadOnlyBox()->setChecked(unreadOnly);
+        QCOMPARE(ShownTitles(), shown);
+        QCOMPARE(Titles().size(), 4);
+    }
+
+    void typingNarrowsTheListAtEachKeystroke() {
+        QTest::keyClicks(filterBox(), "a");
+        QCOMPARE(ShownTitles(), QStringList({"Bravo", "alpha", "Charlie", "Delta"}));
+        QTest::keyClicks(filterBox(), "r");
+        QCOMPARE(ShownTitles(), QStringList({"alpha", "Charlie", "Delta"}));
+        QTest::keyClicks(filterBox(), "t");
+        QCOMPARE(ShownTitles(), QStringList({"alpha", "Delta"}));
+    }
+
+    void clearingTheFilterShowsTheListAsBeforeWithTheSameItemSelected() {
+        lvw()->setCurrentItem(Row("Bravo"));
+        filterBox()->setText(QStringLiteral("art"));
+        unreadOnlyBox()->setChecked(true);
+        QCOMPARE(ShownTitles(), QStringList({"alpha"}));
+        QVERIFY(m_fixture->list->currentItem() == nullptr);
+        QCOMPARE(m_fixture->list->currentItemIndex(), -1);
+
+        unreadOnlyBox()->setChecked(false);
+        filterBox()->clear();
+
+        QCOMPARE(ShownTitles(), QStringList({"Bravo", "alpha", "Charlie", "Delta"}));
+        QCOMPARE(m_fixture->list->currentItem(), Row("Bravo"));
+        QVERIFY(Row("Bravo")->isSelected());
+    }
+
+    void anItemChosenWhileFilteredStaysChosenWhenTheFilterIsCleared() {
+        lvw()->setCurrentItem(Row("Bravo"));
+        filterBox()->setText(QStringLiteral("art"));
+        Click(Row("Delta"), 0, Qt::LeftButton);
+        QCOMPARE(pages().last(), QStringLiteral("item 4"));
+        filterBox()->clear();
+        QCOMPARE(m_fixture->list->currentItem(), Row("Delta"));
+        QVERIFY(!Row("Bravo")->isSelected());
+    }
+
+    void arrowKeysMoveAmongTheRowsShown_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("down past a hidden row") << "alpha" << int(Qt::Key_Down) << "item 4"
+                                                << "Delta";
+        QTest::newRow("down on the last row shown") << "Delta" << int(Qt::Key_Down) << "item 4"
+                                                    << "Delta";
+        QTest::newRow("up past a hidden row") << "Delta" << int(Qt::Key_Up) << "item 2"
+                                              << "alpha";
+        QTest::newRow("up on the first row shown") << "alpha" << int(Qt::Key_Up) << "item 2"
+                                                   << "alpha";
+    }
+
+    void arrowKeysMoveAmongTheRowsShown() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, page);
+        QFETCH(QString, current);
+        filterBox()->setText(QStringLiteral("art"));
+        lvw()->setCurrentItem(Row(from));
+        pages().clear();
+        QTest::keyClick(lvw(), static_cast<Qt::Key>(key));
+        QCOMPARE(pages(), QStringList({page}));
+        QCOMPARE(m_fixture->list->currentItem(), Row(current));
+    }
+
+    void deleteOnTheLastRowShownSelectsTheRowShownBeforeIt() {
+        filterBox()->setText(QStringLiteral("art"));
+        lvw()->setCurrentItem(Row("Delta"));
+        pages().clear();
+        QTest::keyClick(lvw(), Qt::Key_Delete);
+        QCOMPARE(Titles(), QStringList({"Bravo", "alpha", "Charlie"}));
+        QCOMPARE(m_fixture->list->currentItem(), Row("alpha"));
+        QCOMPARE(pages(), QStringList({"item 2"}));
+        QTest::keyClick(lvw(), Qt::Key_Delete);
+        QCOMPARE(ShownTitles(), QStringList{});
+        QCOMPARE(pages(), QStringList({"item 2", "channel"}));
+    }
+
+    void aSortKeepsTheFilteredRowsHidden() {
+        filterBox()->setText(QStringLiteral("art"));
+        ClickHeader(0);
+        QCOMPARE(ShownTitles(), QStringList({"Delta", "alpha"}));
+        QCOMPARE(Titles(), QStringList({"Bravo", "Charlie", "Delta", "alpha"}));
+    }
+
+    void theFilterStaysWhenTheFeedOnDisplayIsReadAgainAfterAnUpdate() {
+        filterBox()->setText(QStringLiteral("art"));
+        lvw()->setCurrentItem(Row("Delta"));
+        m_fixture->display.reload(m_feedPath, true, 0);
+        QCOMPARE(filterBox()->text(), QStringLiteral("art"));
+        QCOMPARE(ShownTitles(), QStringList({"alpha", "Delta"}));
+        QCOMPARE(m_fixture->list->currentItem(), Row("Delta"));
+    }
+
+    void aCurrentItemHiddenBeforeAnUpdateComesBackWhenTheFilterIsCleared() {
+        lvw()->setCurrentItem(Row("Charlie"));
+        filterBox()->setText(QStringLiteral("art"));
+        m_fixture->display.reload(m_feedPath, true, 0);
+        QVERIFY(m_fixture->list->currentItem() == nullptr);
+        filterBox()->clear();
+        QCOMPARE(m_fixture->list->currentItem(), Row("Charlie"));
+    }
+
+    void anotherFeedShownClearsTheFilter() {
+        filterBox()->setText(QStringLiteral("art"));
+        unreadOnlyBox()->setChecked(true);
+        QCOMPARE(m_fixture->display.showSubscription(m_feedPath), FeedLoad::Loaded);
+        QCOMPARE(filterBox()->text(), QString());
+        QVERIFY(!unreadOnlyBox()->isChecked());
+        QCOMPARE(ShownTitles(), QStringList({"Bravo", "alpha", "Charlie", "Delta"}));
+    }
+
+    void aListEmptiedClearsTheFilter() {
+        filterBox()->setText(QStringLiteral("art"));
+        m_fixture->display.hideItems();
+        QCOMPARE(lvw()->topLevelItemCount(), 0);
+        QCOMPARE(filterBox()->text(), QString());
+    }
+
 private:
     // A fresh window on a fresh copy of the feed, filled.
     void Start(std::int32_t readTime) {
@@ -506,6 +683,20 @@ private:
 
     QTreeWidget* lvw() const { return m_fixture->window.lvwItems(); }
     QStringList& pages() { return m_fixture->pages.shown; }
+
+    QLineEdit* filterBox() const { return m_fixture->window.findChild<QLineEdit*>("txtFiltre"); }
+    QCheckBox* unreadOnlyBox() const { return m_fixture->window.findChild<QCheckBox*>("chkNonLus"); }
+
+    // The titles of the rows the filter shows, in their order.
+    QStringList ShownTitles() const {
+        QStringList titles;
+        for (int row = 0; row < lvw()->topLevelItemCount(); ++row) {
+            if (!lvw()->topLevelItem(row)->isHidden()) {
+                titles.append(lvw()->topLevelItem(row)->text(0));
+            }
+        }
+        return titles;
+    }
 
     QStringList Titles() const {
         QStringList titles;

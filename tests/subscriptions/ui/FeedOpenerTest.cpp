@@ -102,7 +102,8 @@ struct Window {
     explicit Window(const std::filesystem::path& dataDirectory)
         : window(settings)
         , bars(window, settings, dispatch) {
-        list = new ItemList(*window.lvwItems(), bars, dispatch, feed.m_cCurrentFeed, settings, pages);
+        list = new ItemList(*window.lvwItems(), *window.itemFilterBar(), bars, dispatch, feed.m_cCurrentFeed,
+                            settings, pages);
         list->Follow(feed);
         opener = new FeedOpener(window, *window.txtURL(), *window.Image1(), *window.WebBrowser1(),
                                 window.statusLine(), bars, dispatch, feed, dataDirectory);
