@@ -54,7 +54,7 @@ std::optional<std::filesystem::path> StoredSitePicture(const std::filesystem::pa
 
 bool WriteSitePicture(const std::filesystem::path& dataDirectory, std::string_view key,
                       SitePictureFormat format, std::string_view bytes) {
-    if (!IsKey(key) || !WriteWholeFile(SitePicturePath(dataDirectory, key, format), bytes)) {
+    if (!IsKey(key) || !WriteWholeFileForOwner(SitePicturePath(dataDirectory, key, format), bytes)) {
         return false;
     }
     const SitePictureFormat other =
@@ -101,7 +101,7 @@ bool WriteSitePictureRecord(const std::filesystem::path& dataDirectory, std::str
                              "\" address=\"" + EscapeXmlAttribute(record.address) + "\" etag=\"" +
                              EscapeXmlAttribute(record.entityTag) + "\" lastmodified=\"" +
                              EscapeXmlAttribute(record.lastModified) + "\"/>\n";
-    return WriteWholeFile(RecordPath(dataDirectory, key), text);
+    return WriteWholeFileForOwner(RecordPath(dataDirectory, key), text);
 }
 
 bool DeleteSitePicture(const std::filesystem::path& dataDirectory, std::string_view key) {

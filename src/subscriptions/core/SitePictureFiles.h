@@ -32,6 +32,8 @@ std::filesystem::path SitePicturePath(const std::filesystem::path& dataDirectory
 std::optional<std::filesystem::path> StoredSitePicture(const std::filesystem::path& dataDirectory,
                                                        std::string_view key);
 
+// Files are written whole, readable by the user alone like everything in the data directory.
+
 // Replaces the subscription's picture by `bytes`, written whole, and drops a picture of the other
 // form. False when it could not be written or `key` is no feed key; the old picture then stays.
 [[nodiscard]] bool WriteSitePicture(const std::filesystem::path& dataDirectory, std::string_view key,
