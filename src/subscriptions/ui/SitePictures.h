@@ -41,8 +41,11 @@ public:
     // Fetches the subscription's picture whatever its week says, after those waiting.
     void Fetch(const std::string& key);
 
-    // The limits of the home page and icon downloads.
+    // The limits of the home page and icon downloads: the downloader's own, with a size limit of
+    // 1 MiB: no site icon comes near it.
     static DownloadLimits Limits();
+    // In place of Limits(), from the next download on.
+    void setLimits(const DownloadLimits& limits) { m_downloader.setLimits(limits); }
 
 signals:
     // A fetch ended, whatever came of it; `shown` when a new picture is shown.

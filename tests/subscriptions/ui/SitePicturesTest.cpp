@@ -208,6 +208,25 @@ private slots:
         QCOMPARE(m_server->requests().size(), std::size_t{2});
     }
 
+    void anIconThatDoesNotComeInTimeIsAFailureToo() {
+        Start({"1"});
+        tamsik::DownloadLimits limits = SitePictures::Limits();
+        limits.stall = std::chrono::milliseconds(300);
+        m_window->panes.sitePictures->setLimits(limits);
+        m_server->handle("/favicon.ico", [this](const httplib::Request&, httplib::Response& response) {
+            m_server->holdUntilReleased();
+            response.set_content(Picture(Qt::red, "ICO").toStdString(), "image/x-icon");
+        });
+
+        FetchAndWait("1");
+
+        m_server->releaseHeld();
+        QVERIFY(!m_ended->first().at(1).toBool());
+        QCOMPARE(Drawn(Premier()->icon(0)), Drawn(tamsik::Pictures::list(ListPicture::Subscription)));
+        QCOMPARE(PictureFiles(), QStringList());
+        QVERIFY(tamsik::ReadSitePictureRecord(m_data->path(), "1").has_value());
+    }
+
     void theWeekSinceTheLastAttemptDecidesAtStart_data() {
         QTest::addColumn<int>("daysAgo");
         QTest::addColumn<bool>("fetched");
