@@ -165,7 +165,7 @@ void SitePictures::Fetch(const std::string& key) {
 }
 
 void SitePictures::FetchNext() {
-    while (!m_queue.empty()) {
+    while (m_stage == Stage::Idle && !m_queue.empty()) {
         m_key = m_queue.front();
         m_queue.pop_front();
         if (!m_tree.dicNodes().Contains(m_key)) {
@@ -288,7 +288,9 @@ void SitePictures::End(bool shown) {
     std::filesystem::remove(DownloadPath(), ignored);
     m_stage = Stage::Idle;
     emit fetchEnded(QString::fromStdString(m_key), shown);
-    FetchNext();
+    // From the event loop: a run of subscriptions that end at once (no cache file) would
+    // otherwise nest one cache file load in the other.
+    QTimer::singleShot(0, this, &SitePictures::FetchNext);
 }
 
 bool SitePictures::Show(const std::string& key, const QIcon& icon) const {
