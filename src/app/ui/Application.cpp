@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/core/ParamsFile.h"
@@ -29,6 +31,7 @@
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/ui/FeedLoading.h"
+#include "subscriptions/ui/SitePictures.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "subscriptions/ui/UpdateScheduler.h"
@@ -39,6 +42,9 @@
 
 namespace tamsik {
 namespace {
+
+// Long enough for the window to be drawn and the update at start to be on its way.
+constexpr std::chrono::seconds kSitePicturesDelay{10};
 
 std::optional<std::string> Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -97,6 +103,8 @@ bool Application::Main() {
     LoadMainWindow();
     PlaceMainWindow(*m_frmPrinc, m_settings);
     ShowMainWindow();
+    // The window and the update at start come first; the pictures wait their turn.
+    QTimer::singleShot(kSitePicturesDelay, m_panes.sitePictures, &SitePictures::Start);
     m_exitCode = 0;
     return true;
 }
@@ -123,6 +131,7 @@ void Application::LoadMainWindow() {
 
     m_panes.browserPane->ShowHomePage();
     m_panes.subscriptionTree->LoadTree();
+    m_panes.sitePictures->ShowStoredPictures();
     SeedUpdateValidators();
 
     m_frmUpdate = std::make_unique<frmUpdate>(m_settings);

@@ -9,6 +9,7 @@
 #include "reading/ui/MailCommand.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
+#include "subscriptions/ui/SitePictures.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "subscriptions/ui/UpdateScheduler.h"
@@ -36,6 +37,9 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
                                 settings, dataDirectory, installation.passwordKeyPrefix, DESCrypt);
     updateScheduler =
         new UpdateScheduler(window, commands, dispatch, *subscriptionTree, *subscriptionUpdater);
+    sitePictures = new SitePictures(*subscriptionTree, dataDirectory);
+    QObject::connect(subscriptionTree, &SubscriptionTree::subscriptionAdded, sitePictures,
+                     &SitePictures::Fetch);
 
     searchCommands = new SearchCommands(window, *window.WebBrowser1(), *window.txtURL(), dispatch,
                                         *feedOpener, feed, installation);

@@ -14,6 +14,7 @@ class FeedOpener;
 class ItemList;
 class MailCommand;
 class SearchCommands;
+class SitePictures;
 class SubscriptionTree;
 class SubscriptionUpdater;
 class UpdateScheduler;
@@ -40,6 +41,8 @@ struct MainWindowPanes {
     SubscriptionTree* subscriptionTree = nullptr;
     SubscriptionUpdater* subscriptionUpdater = nullptr;
     UpdateScheduler* updateScheduler = nullptr;
+    // Each subscription's site icon in the tree.
+    SitePictures* sitePictures = nullptr;
     // The commands with a dialog of their own.
     SearchCommands* searchCommands = nullptr;
     MailCommand* mailCommand = nullptr;

@@ -17,6 +17,7 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 constexpr int kUrlRole = Qt::UserRole + 2;
+constexpr int kSitePictureRole = Qt::UserRole + 3;
 
 // A folder opens after the dragged subscription has hovered over it this long.
 constexpr int kAutoExpandDelayMs = 700;
@@ -82,7 +83,7 @@ QTreeWidgetItem* FavoritesTree::NewNode(ListPicture picture, const QString& key,
 
 void FavoritesTree::SetNodePicture(QTreeWidgetItem* node, ListPicture picture) const {
     node->setData(0, kPictureRole, static_cast<int>(picture));
-    node->setIcon(0, m_icons[IconIndex(picture)]);
+    node->setIcon(0, NodeIcon(node, picture));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (picture == ListPicture::Subscription) {
         flags |= Qt::ItemIsDragEnabled;
@@ -91,6 +92,21 @@ void FavoritesTree::SetNodePicture(QTreeWidgetItem* node, ListPicture picture) c
     }
     // A subscription takes no drop "on" it: the drop indicator then shows above or below it.
     node->setFlags(flags);
+}
+
+void FavoritesTree::SetSitePicture(QTreeWidgetItem* node, const QIcon& icon) const {
+    node->setData(0, kSitePictureRole, icon.isNull() ? QVariant() : QVariant(icon));
+    if (IsNode(node, ListPicture::Subscription)) {
+        node->setIcon(0, NodeIcon(node, ListPicture::Subscription));
+    }
+}
+
+QIcon FavoritesTree::NodeIcon(const QTreeWidgetItem* node, ListPicture picture) const {
+    const QVariant site = node->data(0, kSitePictureRole);
+    if (picture == ListPicture::Subscription && site.isValid()) {
+        return site.value<QIcon>();
+    }
+    return m_icons[IconIndex(picture)];
 }
 
 QString FavoritesTree::NodeKey(const QTreeWidgetItem* node) {

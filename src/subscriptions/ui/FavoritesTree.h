@@ -39,6 +39,9 @@ public:
                              const QString& url = {}) const;
     // The picture changes the node's kind: its icon and whether it can be dragged follow.
     void SetNodePicture(QTreeWidgetItem* node, ListPicture picture) const;
+    // The site's own icon, shown in place of the subscription picture whenever the node is a
+    // subscription not being updated; a null icon gives the subscription picture back.
+    void SetSitePicture(QTreeWidgetItem* node, const QIcon& icon) const;
 
     static QString NodeKey(const QTreeWidgetItem* node);
     static QString NodeUrl(const QTreeWidgetItem* node);
@@ -73,6 +76,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The icon of a node of kind `picture`.
+    QIcon NodeIcon(const QTreeWidgetItem* node, ListPicture picture) const;
+
     std::array<QIcon, 4> m_icons; // folder, subscription, subscription being updated, root
     // The node under the mouse at the last button press: the one a drag takes along.
     QPersistentModelIndex m_cDragNode;

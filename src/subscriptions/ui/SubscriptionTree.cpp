@@ -19,6 +19,7 @@
 
 #include "subscriptions/core/AddressRules.h"
 #include "subscriptions/core/FeedAddressComparison.h"
+#include "subscriptions/core/SitePictureFiles.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionFile.h"
 #include "subscriptions/core/SubscriptionNew.h"
@@ -474,6 +475,7 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
                         .arg(QDir::toNativeSeparators(ToQString(CacheFilePath(m_dataDirectory, feed.key)))));
     }
     m_keys.Reserve(key);
+    emit subscriptionAdded(feed.key);
 }
 
 std::optional<QString> SubscriptionTree::SubscribedName(const QString& url) const {
@@ -571,6 +573,7 @@ void SubscriptionTree::ForgetSubscription(const std::string& key) {
     // A cache file that cannot be deleted is left behind; the next subscription given this key
     // after a restart replaces it.
     static_cast<void>(DeleteCacheFile(m_dataDirectory, key));
+    static_cast<void>(DeleteSitePicture(m_dataDirectory, key));
     m_tables.Remove(key);
     m_dicNodes.Remove(key);
 }

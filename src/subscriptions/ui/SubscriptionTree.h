@@ -93,6 +93,10 @@ public:
 
     std::filesystem::path feedsXml() const;
 
+signals:
+    // A subscription was made, its node and cache file in place.
+    void subscriptionAdded(const std::string& key);
+
 private:
     void AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
     // Once the nodes are in the tree, which a node must be in to open.

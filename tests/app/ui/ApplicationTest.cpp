@@ -1,11 +1,14 @@
 #include "app/ui/Application.h"
 
+#include <chrono>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -271,6 +274,45 @@ private slots:
         const QByteArray feeds = ReadFile(dataFile("feeds.xml"));
         QVERIFY2(feeds.contains("etag=\"&quot;v2&quot;\""), feeds.constData());
         QVERIFY(!feeds.contains("lastmodified="));
+    }
+
+    void storedSitePicturesShowAtStartAndTheDueOnesAreFetchedOnceTheWindowIsShown() {
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.handle("/site/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>Site</title></head></html>", "text/html");
+        });
+        WriteFile(dataFile("feeds.xml"), "<favoris><feed name=\"Gardée\" url=\"" +
+                                             server.url("/a.xml").toUtf8() +
+                                             "\" key=\"1\"/><feed name=\"Due\" url=\"" +
+                                             server.url("/b.xml").toUtf8() + "\" key=\"2\"/></favoris>");
+        QVERIFY(QDir(dataDir()).mkpath(QStringLiteral("feeds")));
+        for (const char* key : {"1", "2"}) {
+            WriteFile(dataFile(QStringLiteral("feeds/%1.xml").arg(key)),
+                      "<rss version=\"2.0\"><channel><title>T</title><link>" + server.url("/site/").toUtf8() +
+                          "</link></channel></rss>");
+        }
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(dataFile("feeds/1.png"), "PNG"));
+        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        WriteFile(dataFile("feeds/1.picture.xml"), QByteArray("<sitepicture attempted=\"") +
+                                                       QByteArray::number(now.time_since_epoch().count()) +
+                                                       "\"/>");
+
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QTreeWidgetItem* kept = application.subscriptionTree()->dicNodes().Get("1").value_or(nullptr);
+        QVERIFY(kept != nullptr);
+        QCOMPARE(kept->icon(0).pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32), red);
+        QVERIFY(server.requestsTo("/site/").empty());
+
+        // Only the one whose week is over, and only after the window has come up.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo("/site/").size(), std::size_t{1}, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFile("feeds/2.picture.xml")), 10'000);
+        QTest::qWait(300);
+        QCOMPARE(server.requestsTo("/site/").size(), std::size_t{1});
+        application.mainWindow()->close();
     }
 
     void anUnreadableSettingsFileEndsTheProgramWithTheLoadFailureBox() {

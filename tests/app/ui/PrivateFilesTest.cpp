@@ -6,11 +6,13 @@
 #include <utility>
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QSignalSpy>
@@ -39,18 +41,36 @@ namespace {
 constexpr int kBound = 20000; // ms: generous, for a loaded machine
 constexpr mode_t kUsualUmask = 022;
 
-const char* const kFeed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                          "<title>Journal</title><link>http://example.org/</link><description>D</description>"
-                          "<item><title>Lu en privé</title><link>http://example.org/a</link>"
-                          "<description>Le texte</description></item></channel></rss>\n";
+// The channel's home page is on the test's server, whose /favicon.ico becomes the site picture.
+std::string Feed(const QString& homePage) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+           "<title>Journal</title><link>" +
+           homePage.toStdString() +
+           "</link><description>D</description>"
+           "<item><title>Lu en privé</title><link>http://example.org/a</link>"
+           "<description>Le texte</description></item></channel></rss>\n";
+}
+
+QByteArray Png() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // The files a run writes over again: the settings, the subscriptions, the cache file of the first
 // subscription, the page shown, and the downloads of an opened address, of an update and of an
 // import.
 const QStringList kRewrittenFiles = {"params.xml", "feeds.xml",  "feeds/1.xml",  "tmp.xml",
                                      "tmp.htm",    "tmpupd.xml", "tmpimport.xml"};
-// What the first run writes besides what the installer puts in: the cache file of the import too.
-const QStringList kWrittenFiles = kRewrittenFiles + QStringList{"feeds/2.xml"};
+// What the first run writes besides what the installer puts in: the cache file of the import
+// too, and the site picture of both subscriptions with the record of its fetch.
+const QStringList kWrittenFiles =
+    kRewrittenFiles +
+    QStringList{"feeds/2.xml", "feeds/1.png", "feeds/1.picture.xml", "feeds/2.png", "feeds/2.picture.xml"};
 
 // The files the installer puts in a data directory that lacks them.
 QStringList InstalledFiles() {
@@ -106,10 +126,15 @@ private slots:
         m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->isListening());
         for (const char* path : {"/journal.xml", "/importe.xml"}) {
-            m_server->handle(path, [](const httplib::Request&, httplib::Response& response) {
-                response.set_content(kFeed, "application/rss+xml");
+            m_server->handle(path, [feed = Feed(m_server->url("/"))](const httplib::Request&,
+                                                                     httplib::Response& response) {
+                response.set_content(feed, "application/rss+xml");
             });
         }
+        m_server->handle("/favicon.ico",
+                         [png = Png().toStdString()](const httplib::Request&, httplib::Response& response) {
+                             response.set_content(png, "image/png");
+                         });
         // Two levels that do not exist yet: the program makes them.
         qputenv("TAMSIK_HOME", QFile::encodeName(dataDirectory()));
 
@@ -193,6 +218,13 @@ private:
         import.start({{ "0", "Importé", m_server->url(importPath).toStdString(), std::nullopt, {} }});
         QVERIFY(imported.wait(kBound));
         QCOMPARE(application.subscriptionTree()->dicNodes().size(), subscribed + 2);
+        // Each new subscription's site picture is fetched, and its fetch recorded.
+        for (const auto& [key, node] : application.subscriptionTree()->dicNodes()) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFile::exists(
+                    QDir(dataDirectory()).filePath(QStringLiteral("feeds/%1.picture.xml").arg(key.c_str()))),
+                kBound);
+        }
 
         QVERIFY(application.mainWindow()->close());
         for (const auto& box : boxes.seen()) {
