@@ -94,6 +94,8 @@ bool Application::Main() {
     LoadMainWindow();
     PlaceMainWindow(*m_frmPrinc, m_settings);
     ShowMainWindow();
+    // The counts feeds.xml did not keep come from the cache files once the window is there.
+    m_panes.subscriptionTree->CountUnreadInBackground();
     m_exitCode = 0;
     return true;
 }
@@ -127,6 +129,9 @@ void Application::LoadMainWindow() {
             &frmUpdate::addMessageToQueue);
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
+    m_tray->ShowUnreadTotal(m_panes.subscriptionTree->unreadTotal());
+    connect(m_panes.subscriptionTree, &SubscriptionTree::unreadTotalChanged, m_tray.get(),
+            &MainWindowTray::ShowUnreadTotal);
     m_tray->SetTrayIcon(true);
 
     // From here on a later start finds this instance.

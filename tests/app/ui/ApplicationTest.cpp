@@ -194,9 +194,10 @@ private slots:
         QVERIFY(second.Main());
         const QTreeWidget* tree = second.mainWindow()->tvwFavoris();
         QCOMPARE(tree->topLevelItemCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris"));
+        // The unread item the first run counted is shown at once, from feeds.xml.
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris (1)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux"));
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux (1)"));
         second.mainWindow()->close();
     }
 

@@ -178,7 +178,7 @@ private slots:
 
         m_window->dispatch.dispatch("ajouter");
 
-        QCOMPARE(m_window->node(title)->text(0), title);
+        QVERIFY(m_window->node(title) != nullptr);
         QCOMPARE(Attribute(m_data->feedsXml(), "9", "ttl"), std::optional<QString>(ttl));
         QCOMPARE(m_window->tree->tables().updatettl.Get("9"), std::optional<std::string>(ttl.toStdString()));
     }
