@@ -538,8 +538,8 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
         NewSubscriptionNode(feed, modTimeZone::LocalNow(), m_DESCrypt, m_passwordKeyPrefix);
     // The cache file starts as the feed subscribed, whose marks it takes.
     subscription.settings.unread = CountUnread(subscribed);
-    if (!Written(AddFeedElement(feedsXml(), KeyOf(parent), subscription), FavoritesTree::NodeName(parent),
-                 feed.key)) {
+    if (!Written(AddFeedElement(feedsXml(), KeyOf(parent), subscription, m_tables.unread),
+                 FavoritesTree::NodeName(parent), feed.key)) {
         return;
     }
 
@@ -627,7 +627,7 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
 
 bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
     const std::string key = KeyOf(node);
-    FolderRemoval removal = RemoveFolderElement(feedsXml(), key);
+    FolderRemoval removal = RemoveFolderElement(feedsXml(), key, m_tables.unread);
     if (!Written(removal.result, FavoritesTree::NodeName(node), key)) {
         return false;
     }
@@ -642,7 +642,7 @@ bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
 }
 
 bool SubscriptionTree::DeleteFeed(const std::string& key, const QString& name) {
-    if (!Written(RemoveSubscriptionElement(feedsXml(), key), name, key)) {
+    if (!Written(RemoveSubscriptionElement(feedsXml(), key, m_tables.unread), name, key)) {
         return false;
     }
     ForgetSubscription(key);
@@ -689,7 +689,7 @@ QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QStrin
                                                                                      : node;
     const std::int16_t key = m_keys.NextKey();
     const std::string keyText = FeedKeyText(key);
-    if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString()),
+    if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString(), m_tables.unread),
                  FavoritesTree::NodeName(parent), keyText)) {
         return nullptr;
     }
@@ -728,7 +728,8 @@ void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeW
         newParent = target;
     }
     const std::string key = draggedKey.toStdString();
-    if (!Written(MoveSubscriptionElement(feedsXml(), key, drop), FavoritesTree::NodeName(dragged), key)) {
+    if (!Written(MoveSubscriptionElement(feedsXml(), key, drop, m_tables.unread),
+                 FavoritesTree::NodeName(dragged), key)) {
         return;
     }
 

@@ -186,7 +186,7 @@ private slots:
         }
         const QByteArray feeds = ReadFile(dataFile("feeds.xml"));
         QVERIFY2(feeds.contains("<feed name=\"Mon flux\" url=\"" + server.url("/flux.xml").toUtf8() +
-                                "\" key=\"1\" ttl=\"30\" cache=\"-7\" lastupdate=\""),
+                                "\" key=\"1\" ttl=\"30\" cache=\"-7\" unread=\"1\" lastupdate=\""),
                  feeds.constData());
         QVERIFY(ReadFile(dataFile("feeds/1.xml")).contains("<title>Un</title>"));
 
