@@ -28,18 +28,26 @@ std::optional<OpenFile> Open(const std::filesystem::path& feedsXml) {
     return OpenFile{std::move(*xml), SubscriptionElements(favoris)};
 }
 
+// The subscriptions still in the file below `parent`. The edit may have removed elements the
+// file was opened with, so the document itself is walked.
+void WriteUnreadCounts(const OpenFile& file, xmlNode* parent, const UnreadCounts& unread) {
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (!file.elements.IsUsable(child)) {
+            continue;
+        }
+        if (IsFolderElement(child)) {
+            WriteUnreadCounts(file, child, unread);
+        } else if (const int* count = unread.Find(Attribute(child, kKeyAttribute).value_or(""))) {
+            SetAttribute(child, kUnreadAttribute, UnreadCountText(*count));
+        }
+    }
+}
+
 // The counts go along with every write, so that a run that ends without its shutdown loses none
 // of those known when the tree last changed.
 SubscriptionEdit Save(const OpenFile& file, const std::filesystem::path& feedsXml,
                       const UnreadCounts& unread) {
-    for (xmlNode* element : file.elements.Usable()) {
-        if (!IsSubscriptionElement(element)) {
-            continue;
-        }
-        if (const int* count = unread.Find(Attribute(element, kKeyAttribute).value_or(""))) {
-            SetAttribute(element, kUnreadAttribute, UnreadCountText(*count));
-        }
-    }
+    WriteUnreadCounts(file, file.xml.favoris, unread);
     return SaveSubscriptionXml(file.xml, feedsXml) ? SubscriptionEdit::Written
                                                    : SubscriptionEdit::WriteFailed;
 }

@@ -245,6 +245,7 @@ void SubscriptionTree::ShowUnread(const std::string& key, int unread) {
 }
 
 void SubscriptionTree::RecountFolders(QTreeWidgetItem* folder) {
+    const int before = unreadTotal();
     for (QTreeWidgetItem* node = folder; node != nullptr; node = node->parent()) {
         std::vector<int> counts;
         counts.reserve(static_cast<std::size_t>(node->childCount()));
@@ -253,7 +254,10 @@ void SubscriptionTree::RecountFolders(QTreeWidgetItem* folder) {
         }
         FavoritesTree::SetNodeUnread(node, SumUnread(counts));
     }
-    emit unreadTotalChanged(unreadTotal());
+    // A drag between folders, or a subscription without unread items, leaves the total alone.
+    if (unreadTotal() != before) {
+        emit unreadTotalChanged(unreadTotal());
+    }
 }
 
 void SubscriptionTree::CountFeedOnDisplay() {

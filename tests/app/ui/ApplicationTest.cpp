@@ -14,6 +14,7 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "app/ui/frmSysTray.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "support/ui/DialogAnswerer.h"
@@ -198,6 +199,8 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris (1)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux (1)"));
+        QCOMPARE(second.tray()->trayForm()->ToolTip(),
+                 QStringLiteral("Tamsik 3.1 \u2014 1 messages non lus"));
         second.mainWindow()->close();
     }
 

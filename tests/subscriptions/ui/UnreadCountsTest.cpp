@@ -245,6 +245,14 @@ private slots:
         const QStringList words = change.split(QLatin1Char(' '));
         if (words[0] == QLatin1String("delete")) {
             tree()->DeleteNode(m_window->node(words[1]));
+            // The question names the subscription or folder, never its count.
+            QCOMPARE(m_boxes->seen().size(), 1);
+            QVERIFY2(!m_boxes->seen().first().text.contains(QLatin1Char('(')),
+                     qPrintable(m_boxes->seen().first().text));
+            if (words[1] == QLatin1String("Club")) {
+                QCOMPARE(m_boxes->seen().first().text,
+                         QStringLiteral("Voulez-vous vraiment supprimer l'abonnement « Club » ?"));
+            }
         } else {
             emit tvw()->nodeDropped(QStringLiteral("6"), m_window->node(words.last()), false);
         }
