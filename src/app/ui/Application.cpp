@@ -105,6 +105,8 @@ bool Application::Main() {
     ShowMainWindow();
     // The window and the update at start come first; the pictures wait their turn.
     QTimer::singleShot(kSitePicturesDelay, m_panes.sitePictures, &SitePictures::Start);
+    // The counts feeds.xml did not keep come from the cache files once the window is there.
+    m_panes.subscriptionTree->CountUnreadInBackground();
     m_exitCode = 0;
     return true;
 }
@@ -142,6 +144,9 @@ void Application::LoadMainWindow() {
             &NewItemsAnnouncer::Announce);
 
     m_tray = std::make_unique<MainWindowTray>(*m_frmPrinc);
+    m_tray->ShowUnreadTotal(m_panes.subscriptionTree->unreadTotal());
+    connect(m_panes.subscriptionTree, &SubscriptionTree::unreadTotalChanged, m_tray.get(),
+            &MainWindowTray::ShowUnreadTotal);
     m_tray->SetTrayIcon(true);
 
     // From here on a later start finds this instance.

@@ -60,6 +60,7 @@ public:
     FeedOpener* feedOpener() const { return m_panes.feedOpener; }
     SubscriptionTree* subscriptionTree() const { return m_panes.subscriptionTree; }
     frmUpdate* newItemsPopUp() const { return m_frmUpdate.get(); }
+    MainWindowTray* tray() const { return m_tray.get(); }
     SubscriptionUpdater* subscriptionUpdater() const { return m_panes.subscriptionUpdater; }
     UpdateScheduler* updateScheduler() const { return m_panes.updateScheduler; }
     CommandDispatch& dispatch() { return m_dispatch; }

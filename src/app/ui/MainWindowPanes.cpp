@@ -35,6 +35,8 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
     subscriptionUpdater =
         new SubscriptionUpdater(window, window.statusLine(), commands, dispatch, feed, *subscriptionTree,
                                 settings, dataDirectory, installation.passwordKeyPrefix, DESCrypt);
+    QObject::connect(itemList, &ItemList::readMarksChanged, subscriptionTree,
+                     &SubscriptionTree::CountFeedOnDisplay);
     updateScheduler =
         new UpdateScheduler(window, commands, dispatch, *subscriptionTree, *subscriptionUpdater);
     sitePictures = new SitePictures(*subscriptionTree, dataDirectory);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/core/TrayToolTip.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmPrinc.h"
 #include "support/core/Version.h"
@@ -130,15 +131,24 @@ void MainWindowTray::SetTrayIcon(bool show) {
     m_frmSysTray->AddMenuItem(QStringLiteral("&Ouvrir"), QStringLiteral("ouvrir"), true);
     m_frmSysTray->AddMenuItem(QStringLiteral("-"), QString(), false);
     m_frmSysTray->AddMenuItem(QStringLiteral("&Quitter"), QStringLiteral("quitter"), false);
-    m_frmSysTray->setToolTip(
-        QStringLiteral("Tamsik ") +
-        QString::fromLatin1(kShortVersion.data(), static_cast<qsizetype>(kShortVersion.size())));
+    m_frmSysTray->setToolTip(ToolTipText());
     m_frmSysTray->setIconHandle(TrayIconFor(m_window));
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayDoubleClick, this, &MainWindowTray::onSysTrayDoubleClick);
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseDown, this, &MainWindowTray::onSysTrayMouseDown);
     connect(m_frmSysTray.get(), &frmSysTray::MenuClick, this, &MainWindowTray::onMenuClick);
     // Without a tray a hidden window could not be found again.
     m_window.setHidesWhenMinimised(m_frmSysTray->hasIcon());
+}
+
+void MainWindowTray::ShowUnreadTotal(int unread) {
+    m_unread = unread;
+    if (m_frmSysTray != nullptr) {
+        m_frmSysTray->setToolTip(ToolTipText());
+    }
+}
+
+QString MainWindowTray::ToolTipText() const {
+    return QString::fromStdString(TrayToolTip(kShortVersion, m_unread));
 }
 
 void MainWindowTray::onSysTrayDoubleClick(int) {

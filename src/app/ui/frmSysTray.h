@@ -83,8 +83,14 @@ public:
     void onSysTrayMouseDown(int button);
     void onMenuClick(int index, const QString& key);
 
+    // The tooltip names the unread items of every subscription, now and when the icon is created.
+    void ShowUnreadTotal(int unread);
+
 private:
+    QString ToolTipText() const;
+
     frmPrinc& m_window;
+    int m_unread = 0;
     std::unique_ptr<frmSysTray> m_frmSysTray;
 };
 

@@ -224,6 +224,7 @@ void ItemList::MarkSelectedItem(bool unread) {
     ShowReadState(current, !unread);
     m_list->viewport()->update();
     m_feed.setItemRead(RowOf(current).key, !unread);
+    emit readMarksChanged();
 }
 
 void ItemList::ShowReadState(QTreeWidgetItem* item, bool read) {
@@ -247,6 +248,7 @@ void ItemList::DeleteSelectedItem() {
     // deleted in memory and is written again at the next save.
     static_cast<void>(m_feed.save());
     delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(current));
+    emit readMarksChanged();
 }
 
 SortOrder ItemList::NextSortOrder(int column) {

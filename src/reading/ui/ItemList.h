@@ -79,6 +79,10 @@ public:
     int currentItemIndex() const;
     QTimer* timRead() const { return m_timRead; }
 
+signals:
+    // An item of the feed on display was marked read or unread, or deleted.
+    void readMarksChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include "subscriptions/core/SubscriptionElements.h"
 #include "subscriptions/core/SubscriptionKeys.h"
 #include "subscriptions/core/SubscriptionPlacement.h"
+#include "subscriptions/core/UnreadCount.h"
 
 namespace tamsik {
 namespace {
@@ -27,7 +28,26 @@ std::optional<OpenFile> Open(const std::filesystem::path& feedsXml) {
     return OpenFile{std::move(*xml), SubscriptionElements(favoris)};
 }
 
-SubscriptionEdit Save(const OpenFile& file, const std::filesystem::path& feedsXml) {
+// The subscriptions still in the file below `parent`. The edit may have removed elements the
+// file was opened with, so the document itself is walked.
+void WriteUnreadCounts(const OpenFile& file, xmlNode* parent, const UnreadCounts& unread) {
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (!file.elements.IsUsable(child)) {
+            continue;
+        }
+        if (IsFolderElement(child)) {
+            WriteUnreadCounts(file, child, unread);
+        } else if (const int* count = unread.Find(Attribute(child, kKeyAttribute).value_or(""))) {
+            SetAttribute(child, kUnreadAttribute, UnreadCountText(*count));
+        }
+    }
+}
+
+// The counts go along with every write, so that a run that ends without its shutdown loses none
+// of those known when the tree last changed.
+SubscriptionEdit Save(const OpenFile& file, const std::filesystem::path& feedsXml,
+                      const UnreadCounts& unread) {
+    WriteUnreadCounts(file, file.xml.favoris, unread);
     return SaveSubscriptionXml(file.xml, feedsXml) ? SubscriptionEdit::Written
                                                    : SubscriptionEdit::WriteFailed;
 }
@@ -72,7 +92,7 @@ void CollectSubscriptionKeys(const OpenFile& file, xmlNode* folder, std::vector<
 } // namespace
 
 SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
-                                const SubscriptionNode& subscription) {
+                                const SubscriptionNode& subscription, const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return SubscriptionEdit::FileUnusable;
@@ -95,11 +115,14 @@ SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::stri
         SetAttribute(feed, kUsernameAttribute, settings.credentials->username);
         SetAttribute(feed, kPasswordAttribute, settings.credentials->password);
     }
-    return Save(*file, feedsXml);
+    if (settings.unread) {
+        SetAttribute(feed, kUnreadAttribute, UnreadCountText(*settings.unread));
+    }
+    return Save(*file, feedsXml, unread);
 }
 
 SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
-                                  std::string_view key, std::string_view name) {
+                                  std::string_view key, std::string_view name, const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return SubscriptionEdit::FileUnusable;
@@ -115,10 +138,11 @@ SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::st
     SetAttribute(folder, kNameAttribute, name);
     SetAttribute(folder, kKeyAttribute, key);
     SetAttribute(folder, kVisibleAttribute, kFolderShownOpen);
-    return Save(*file, feedsXml);
+    return Save(*file, feedsXml, unread);
 }
 
-SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key) {
+SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                           const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return SubscriptionEdit::FileUnusable;
@@ -128,10 +152,11 @@ SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml
         return SubscriptionEdit::NodeMissing;
     }
     DetachElement(feed);
-    return Save(*file, feedsXml);
+    return Save(*file, feedsXml, unread);
 }
 
-FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key) {
+FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                  const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return {SubscriptionEdit::FileUnusable, {}};
@@ -143,7 +168,7 @@ FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::st
     std::vector<std::string> keys;
     CollectSubscriptionKeys(*file, folder, keys);
     DetachElement(folder);
-    const SubscriptionEdit result = Save(*file, feedsXml);
+    const SubscriptionEdit result = Save(*file, feedsXml, unread);
     if (result != SubscriptionEdit::Written) {
         keys.clear();
     }
@@ -151,7 +176,7 @@ FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::st
 }
 
 SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
-                                         const SubscriptionDrop& drop) {
+                                         const SubscriptionDrop& drop, const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return SubscriptionEdit::FileUnusable;
@@ -192,7 +217,7 @@ SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml, 
         AppendElement(target, std::move(moved));
         break;
     }
-    return Save(*file, feedsXml);
+    return Save(*file, feedsXml, unread);
 }
 
 } // namespace tamsik

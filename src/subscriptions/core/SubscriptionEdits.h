@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "subscriptions/core/SubscriptionNode.h"
+#include "subscriptions/core/SubscriptionTable.h"
 
 namespace tamsik {
 
@@ -27,23 +28,29 @@ enum class SubscriptionEdit {
     WriteFailed,
 };
 
+// The unread count of each subscription whose count is known, by key. Every edit below writes
+// them into the `unread` of the `feed` elements along with its change.
+using UnreadCounts = SubscriptionTable<int>;
+
 // Appends a `feed` element to the end of the folder `parentKey` (the root's key "root" or an
 // empty text for the top level), with `name`, `url`, `key`, `ttl`, `cache` and, when the
-// subscription has credentials, `username` and `password`, in this order. `lastupdate` waits
-// for SaveTreeState.
+// subscription has credentials, `username` and `password`, in this order, then its `unread` when
+// its count is known. `lastupdate` waits for SaveTreeState.
 [[nodiscard]] SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml,
                                               std::string_view parentKey,
-                                              const SubscriptionNode& subscription);
+                                              const SubscriptionNode& subscription,
+                                              const UnreadCounts& unread = {});
 
 // Appends a `dir` element with `name`, `key` and `visible` "1" to the end of `parentKey`.
 [[nodiscard]] SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml,
                                                 std::string_view parentKey, std::string_view key,
-                                                std::string_view name);
+                                                std::string_view name, const UnreadCounts& unread = {});
 
 // Removes the subscription's `feed` element. The caller then deletes its cache file and its
 // table entries.
 [[nodiscard]] SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml,
-                                                         std::string_view key);
+                                                         std::string_view key,
+                                                         const UnreadCounts& unread = {});
 
 struct FolderRemoval {
     SubscriptionEdit result = SubscriptionEdit::FileUnusable;
@@ -54,7 +61,8 @@ struct FolderRemoval {
 };
 
 // Removes the folder's `dir` element with everything inside it.
-[[nodiscard]] FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key);
+[[nodiscard]] FolderRemoval RemoveFolderElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                                const UnreadCounts& unread = {});
 
 // Where a dragged subscription is dropped.
 enum class DropPlace {
@@ -71,6 +79,7 @@ struct SubscriptionDrop {
 // Moves the subscription's `feed` element. Only subscriptions move: a folder's key gives
 // NodeMissing, as does a target of the wrong kind.
 [[nodiscard]] SubscriptionEdit MoveSubscriptionElement(const std::filesystem::path& feedsXml,
-                                                       std::string_view key, const SubscriptionDrop& drop);
+                                                       std::string_view key, const SubscriptionDrop& drop,
+                                                       const UnreadCounts& unread = {});
 
 } // namespace tamsik

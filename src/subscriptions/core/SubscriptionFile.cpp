@@ -1,6 +1,7 @@
 #include "subscriptions/core/SubscriptionFile.h"
 
 #include "subscriptions/core/SubscriptionElements.h"
+#include "subscriptions/core/UnreadCount.h"
 #include "support/core/GeneralDate.h"
 
 namespace tamsik {
@@ -29,6 +30,9 @@ SubscriptionNode ReadSubscription(xmlNode* element, const std::string& loadMomen
     }
     settings.etag = AttributeOr(element, kEtagAttribute, "");
     settings.lastModified = AttributeOr(element, kLastModifiedAttribute, "");
+    if (const std::optional<std::string> unread = Attribute(element, kUnreadAttribute)) {
+        settings.unread = ParseUnreadCount(*unread);
+    }
     return node;
 }
 

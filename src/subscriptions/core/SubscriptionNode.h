@@ -27,6 +27,9 @@ inline constexpr std::string_view kPasswordAttribute = "password";
 // nothing but a short answer.
 inline constexpr std::string_view kEtagAttribute = "etag";
 inline constexpr std::string_view kLastModifiedAttribute = "lastmodified";
+// The subscription's unread items as its cache file last held them, so that the tree shows its
+// counts at start without reading every cache file.
+inline constexpr std::string_view kUnreadAttribute = "unread";
 
 inline constexpr std::string_view kDefaultTtl = "60";
 // A week, and expired items are never deleted.
@@ -54,8 +57,9 @@ struct SubscriptionSettings {
     std::string cache;      // cache period in days; negative: expired items are never deleted
     std::string lastupdate; // the last update in the general date form, or the text the file held
     std::optional<SubscriptionCredentials> credentials;
-    std::string etag;         // empty when the server gave none
-    std::string lastModified; // likewise
+    std::string etag;          // empty when the server gave none
+    std::string lastModified;  // likewise
+    std::optional<int> unread; // nothing when the file kept no count
 
     bool operator==(const SubscriptionSettings&) const = default;
 };

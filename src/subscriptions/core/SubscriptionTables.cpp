@@ -43,6 +43,11 @@ void SubscriptionTables::Enter(const SubscriptionNode& subscription) {
     };
     enterIfGiven(etags, settings.etag);
     enterIfGiven(lastmodified, settings.lastModified);
+    if (settings.unread) {
+        unread.Set(key, *settings.unread);
+    } else {
+        unread.Remove(key);
+    }
 }
 
 void SubscriptionTables::Remove(std::string_view key) {
@@ -54,6 +59,7 @@ void SubscriptionTables::Remove(std::string_view key) {
     passwords.Remove(key);
     etags.Remove(key);
     lastmodified.Remove(key);
+    unread.Remove(key);
 }
 
 void EnterLoadedTree(const SubscriptionFileContent& content, SubscriptionTables& tables,

@@ -30,6 +30,9 @@ struct SubscriptionTables {
     // The validators of each subscription's last answer that had them (ETag, Last-Modified).
     SubscriptionTable<std::string> etags;
     SubscriptionTable<std::string> lastmodified;
+    // The unread items of each subscription whose count is known: kept in feeds.xml, taken again
+    // whenever its cache file is read.
+    SubscriptionTable<int> unread;
 
     // Enters a subscription loaded from the file or just created, with `havecache` "0".
     void Enter(const SubscriptionNode& subscription);

@@ -4,6 +4,7 @@
 
 #include "subscriptions/core/SubscriptionElements.h"
 #include "subscriptions/core/SubscriptionTables.h"
+#include "subscriptions/core/UnreadCount.h"
 
 namespace tamsik {
 namespace {
@@ -32,6 +33,9 @@ void WriteSubscription(xmlNode* feed, const std::string& key, const Subscription
     SetFromTable(feed, kLastUpdateAttribute, tables.updatedate, key);
     SetFromTable(feed, kEtagAttribute, tables.etags, key);
     SetFromTable(feed, kLastModifiedAttribute, tables.lastmodified, key);
+    if (const int* unread = tables.unread.Find(key)) {
+        SetAttribute(feed, kUnreadAttribute, UnreadCountText(*unread));
+    }
     if (tables.usernames.Contains(key)) {
         SetExistingFromTable(feed, kUsernameAttribute, tables.usernames, key);
         SetExistingFromTable(feed, kPasswordAttribute, tables.passwords, key);

@@ -11,13 +11,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "subscriptions/core/UnreadCount.h"
+
 namespace tamsik {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 constexpr int kUrlRole = Qt::UserRole + 2;
-constexpr int kSitePictureRole = Qt::UserRole + 3;
+// The name feeds.xml keeps: the text shows the unread count after it.
+constexpr int kNameRole = Qt::UserRole + 3;
+constexpr int kUnreadRole = Qt::UserRole + 4;
+constexpr int kSitePictureRole = Qt::UserRole + 5;
 
 // A folder opens after the dragged subscription has hovered over it this long.
 constexpr int kAutoExpandDelayMs = 700;
@@ -74,6 +79,7 @@ QTreeWidgetItem* FavoritesTree::NewNode(ListPicture picture, const QString& key,
                                         const QString& url) const {
     auto* node = new QTreeWidgetItem(QStringList{text});
     node->setData(0, kKeyRole, key);
+    node->setData(0, kNameRole, text);
     if (!url.isEmpty()) {
         node->setData(0, kUrlRole, url);
     }
@@ -115,6 +121,24 @@ QString FavoritesTree::NodeKey(const QTreeWidgetItem* node) {
 
 QString FavoritesTree::NodeUrl(const QTreeWidgetItem* node) {
     return node == nullptr ? QString() : node->data(0, kUrlRole).toString();
+}
+
+QString FavoritesTree::NodeName(const QTreeWidgetItem* node) {
+    return node == nullptr ? QString() : node->data(0, kNameRole).toString();
+}
+
+int FavoritesTree::NodeUnread(const QTreeWidgetItem* node) {
+    return node == nullptr ? 0 : node->data(0, kUnreadRole).toInt();
+}
+
+void FavoritesTree::SetNodeUnread(QTreeWidgetItem* node, int unread) {
+    node->setData(0, kUnreadRole, unread);
+    node->setText(0, QString::fromStdString(UnreadCaption(NodeName(node).toStdString(), unread)));
+    QFont font = node->font(0);
+    if (font.bold() != (unread > 0)) {
+        font.setBold(unread > 0);
+        node->setFont(0, font);
+    }
 }
 
 bool FavoritesTree::IsNode(const QTreeWidgetItem* node, ListPicture picture) {

@@ -19,11 +19,11 @@ class QMouseEvent;
 namespace tamsik {
 
 // The tree control `tvwFavoris`: the root "Favoris", folders and subscriptions as nodes, each
-// carrying its feed key, its picture (which is also its kind: folder, subscription, subscription
-// being updated, root) and, for a subscription, its address. It turns mouse and key input into
-// the events the subscription tree handles and leaves every change of the nodes to it: a drop
-// only reports where a subscription was dropped, since the node may move only together with its
-// element in feeds.xml.
+// carrying its feed key, its name, its picture (which is also its kind: folder, subscription,
+// subscription being updated, root), its unread count and, for a subscription, its address. It turns mouse
+// and key input into the events the subscription tree handles and leaves every change of the nodes to it: a
+// drop only reports where a subscription was dropped, since the node may move only together with its element
+// in feeds.xml.
 //
 // Only subscriptions can be dragged, and only within the tree. The nodes belong to the tree; the
 // main window owns the tree.
@@ -45,6 +45,12 @@ public:
 
     static QString NodeKey(const QTreeWidgetItem* node);
     static QString NodeUrl(const QTreeWidgetItem* node);
+    // The node's name as feeds.xml keeps it; its text may show a count after it.
+    static QString NodeName(const QTreeWidgetItem* node);
+    // The unread items the node holds (a folder: at any depth); 0 until told.
+    static int NodeUnread(const QTreeWidgetItem* node);
+    // The node shows `unread` after its name, in bold, while it is more than 0.
+    static void SetNodeUnread(QTreeWidgetItem* node, int unread);
     // False for no node.
     static bool IsNode(const QTreeWidgetItem* node, ListPicture picture);
 

@@ -24,9 +24,11 @@
 #include "subscriptions/core/SubscriptionFile.h"
 #include "subscriptions/core/SubscriptionNew.h"
 #include "subscriptions/core/SubscriptionTreeState.h"
+#include "subscriptions/core/UnreadCount.h"
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/PropertiesCommand.h"
+#include "subscriptions/ui/UnreadCountPass.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/CommandKeys.h"
@@ -153,9 +155,11 @@ void SubscriptionTree::LoadTree() {
     const std::optional<SubscriptionFileContent> content =
         LoadSubscriptionFile(feedsXml(), modTimeZone::LocalNow());
     m_fileUnusable = !content;
+    delete m_countPass;
+    m_countPass = nullptr;
     m_root = m_tree.NewNode(ListPicture::TreeRoot, Text(std::string(kRootKey)), QStringLiteral("Favoris"));
     if (content) {
-        AddTreeNodes(content->nodes, m_root);
+        FavoritesTree::SetNodeUnread(m_root, AddTreeNodes(content->nodes, m_root));
     }
     // Built whole before it enters the tree, so that a large tree is laid out once.
     m_tree.addTopLevelItem(m_root);
@@ -165,24 +169,31 @@ void SubscriptionTree::LoadTree() {
         EnterLoadedTree(*content, m_tables, m_keys);
     }
     m_tree.scrollToItem(m_root);
+    emit unreadTotalChanged(unreadTotal());
     if (m_fileUnusable) {
         WarnUnusableFile();
     }
 }
 
-void SubscriptionTree::AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent) {
+int SubscriptionTree::AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent) {
+    std::vector<int> counts;
     for (const SubscriptionNode& node : nodes) {
         if (node.isFolder()) {
             QTreeWidgetItem* folder = m_tree.NewNode(ListPicture::Folder, Text(node.key), Text(node.name));
             parent->addChild(folder);
-            AddTreeNodes(node.children, folder);
+            FavoritesTree::SetNodeUnread(folder, AddTreeNodes(node.children, folder));
+            counts.push_back(FavoritesTree::NodeUnread(folder));
         } else {
             QTreeWidgetItem* subscription = m_tree.NewNode(ListPicture::Subscription, Text(node.key),
                                                            Text(node.name), Text(node.settings.url));
             parent->addChild(subscription);
             m_dicNodes.Set(node.key, subscription);
+            // A count feeds.xml did not keep shows nothing until the cache file is read.
+            FavoritesTree::SetNodeUnread(subscription, node.settings.unread.value_or(0));
+            counts.push_back(FavoritesTree::NodeUnread(subscription));
         }
     }
+    return SumUnread(counts);
 }
 
 void SubscriptionTree::ShowOpenStates(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent) {
@@ -213,6 +224,79 @@ SubscriptionEdit SubscriptionTree::SaveTreeState() {
         }
     }
     return tamsik::SaveTreeState(feedsXml(), openFolders, m_tables);
+}
+
+// --- Unread counts ------------------------------------------------------------------------------
+
+int SubscriptionTree::unreadTotal() const {
+    return FavoritesTree::NodeUnread(m_root);
+}
+
+void SubscriptionTree::ShowUnread(const std::string& key, int unread) {
+    QTreeWidgetItem* const* node = m_dicNodes.Find(key);
+    if (node == nullptr) {
+        return;
+    }
+    m_tables.unread.Set(key, unread);
+    if (FavoritesTree::NodeUnread(*node) == unread) {
+        return;
+    }
+    FavoritesTree::SetNodeUnread(*node, unread);
+    RecountFolders((*node)->parent());
+}
+
+void SubscriptionTree::RecountFolders(QTreeWidgetItem* folder) {
+    const int before = unreadTotal();
+    for (QTreeWidgetItem* node = folder; node != nullptr; node = node->parent()) {
+        std::vector<int> counts;
+        counts.reserve(static_cast<std::size_t>(node->childCount()));
+        for (int i = 0; i < node->childCount(); ++i) {
+            counts.push_back(FavoritesTree::NodeUnread(node->child(i)));
+        }
+        FavoritesTree::SetNodeUnread(node, SumUnread(counts));
+    }
+    // A drag between folders, or a subscription without unread items, leaves the total alone.
+    if (unreadTotal() != before) {
+        emit unreadTotalChanged(unreadTotal());
+    }
+}
+
+void SubscriptionTree::CountFeedOnDisplay() {
+    const FeedDocument& shown = m_feed.m_cCurrentFeed;
+    if (!shown.isLoaded() || m_feed.m_bFromTempFile) {
+        return;
+    }
+    const std::string key = m_listedNodeKey.toStdString();
+    if (m_dicNodes.Contains(key) && SamePath(shown.path(), CacheFilePath(m_dataDirectory, key))) {
+        ShowUnread(key, CountUnread(shown));
+    }
+}
+
+void SubscriptionTree::CountUnreadInBackground() {
+    delete m_countPass;
+    m_countPass = nullptr;
+    UnreadCountPass::CacheFiles files;
+    for (const auto& [key, node] : m_dicNodes) {
+        if (!m_tables.unread.Contains(key)) {
+            files.emplace_back(key, CacheFilePath(m_dataDirectory, key));
+        }
+    }
+    if (files.empty()) {
+        return;
+    }
+    m_countPass = new UnreadCountPass(std::move(files), this);
+    connect(m_countPass, &UnreadCountPass::counted, this, &SubscriptionTree::BackgroundCounted);
+    connect(m_countPass, &UnreadCountPass::finished, this, [this] {
+        m_countPass->deleteLater();
+        m_countPass = nullptr;
+    });
+}
+
+void SubscriptionTree::BackgroundCounted(const QString& key, int unread) {
+    // A count taken since, from the file as it is now, is newer than the pass's.
+    if (!m_tables.unread.Contains(key.toStdString())) {
+        ShowUnread(key.toStdString(), unread);
+    }
 }
 
 bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
@@ -339,6 +423,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
         m_listedNodeKey = FavoritesTree::NodeKey(node);
         m_openedFeedListed = false;
         m_commands.action(command::kAdd)->setEnabled(false);
+        ShowUnread(KeyOf(node), CountUnread(m_feed.m_cCurrentFeed));
         return;
     }
     // A missing cache file also ends here; the subscription's next update writes it again.
@@ -454,9 +539,12 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
         feed.username = m_feed.strUsername;
         feed.password = m_feed.strPassword;
     }
-    const SubscriptionNode subscription =
+    SubscriptionNode subscription =
         NewSubscriptionNode(feed, modTimeZone::LocalNow(), m_DESCrypt, m_passwordKeyPrefix);
-    if (!Written(AddFeedElement(feedsXml(), KeyOf(parent), subscription), parent->text(0), feed.key)) {
+    // The cache file starts as the feed subscribed, whose marks it takes.
+    subscription.settings.unread = CountUnread(subscribed);
+    if (!Written(AddFeedElement(feedsXml(), KeyOf(parent), subscription, m_tables.unread),
+                 FavoritesTree::NodeName(parent), feed.key)) {
         return;
     }
 
@@ -466,6 +554,8 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     parent->setExpanded(true);
     m_tables.Enter(subscription);
     m_dicNodes.Set(feed.key, node);
+    FavoritesTree::SetNodeUnread(node, *subscription.settings.unread);
+    RecountFolders(parent);
     // The cache file starts as the file the feed was read from.
     const std::filesystem::path source = document != nullptr ? document->path() : m_dataDirectory / "tmp.xml";
     if (!CopyIntoCacheFile(source, m_dataDirectory, feed.key)) {
@@ -480,7 +570,7 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
 
 std::optional<QString> SubscriptionTree::SubscribedName(const QString& url) const {
     if (const QTreeWidgetItem* node = FindSubscription(url.toStdString())) {
-        return node->text(0);
+        return FavoritesTree::NodeName(node);
     }
     return std::nullopt;
 }
@@ -522,25 +612,29 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
             !DeleteFolder(node)) {
             return;
         }
+        QTreeWidgetItem* parent = node->parent();
         delete node;
+        RecountFolders(parent);
         ChooseNothing();
     } else if (IsSubscription(node)) {
         if (EditsRefused() ||
-            !Confirmed(
-                &m_window, QMessageBox::Warning, QStringLiteral("Supprimer abonnement"),
-                QStringLiteral("Voulez-vous vraiment supprimer l'abonnement « %1 » ?").arg(node->text(0))) ||
-            !DeleteFeed(KeyOf(node), node->text(0))) {
+            !Confirmed(&m_window, QMessageBox::Warning, QStringLiteral("Supprimer abonnement"),
+                       QStringLiteral("Voulez-vous vraiment supprimer l'abonnement « %1 » ?")
+                           .arg(FavoritesTree::NodeName(node))) ||
+            !DeleteFeed(KeyOf(node), FavoritesTree::NodeName(node))) {
             return;
         }
+        QTreeWidgetItem* parent = node->parent();
         delete node;
+        RecountFolders(parent);
         ChooseNothing();
     }
 }
 
 bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
     const std::string key = KeyOf(node);
-    FolderRemoval removal = RemoveFolderElement(feedsXml(), key);
-    if (!Written(removal.result, node->text(0), key)) {
+    FolderRemoval removal = RemoveFolderElement(feedsXml(), key, m_tables.unread);
+    if (!Written(removal.result, FavoritesTree::NodeName(node), key)) {
         return false;
     }
     // What left the file and what leaves the tree are the same subscriptions, unless another
@@ -554,7 +648,7 @@ bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
 }
 
 bool SubscriptionTree::DeleteFeed(const std::string& key, const QString& name) {
-    if (!Written(RemoveSubscriptionElement(feedsXml(), key), name, key)) {
+    if (!Written(RemoveSubscriptionElement(feedsXml(), key, m_tables.unread), name, key)) {
         return false;
     }
     ForgetSubscription(key);
@@ -602,8 +696,8 @@ QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QStrin
                                                                                      : node;
     const std::int16_t key = m_keys.NextKey();
     const std::string keyText = FeedKeyText(key);
-    if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString()), parent->text(0),
-                 keyText)) {
+    if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString(), m_tables.unread),
+                 FavoritesTree::NodeName(parent), keyText)) {
         return nullptr;
     }
     QTreeWidgetItem* folder = m_tree.NewNode(ListPicture::Folder, Text(keyText), name);
@@ -641,11 +735,13 @@ void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeW
         newParent = target;
     }
     const std::string key = draggedKey.toStdString();
-    if (!Written(MoveSubscriptionElement(feedsXml(), key, drop), dragged->text(0), key)) {
+    if (!Written(MoveSubscriptionElement(feedsXml(), key, drop, m_tables.unread),
+                 FavoritesTree::NodeName(dragged), key)) {
         return;
     }
 
-    dragged->parent()->removeChild(dragged);
+    QTreeWidgetItem* oldParent = dragged->parent();
+    oldParent->removeChild(dragged);
     if (drop.place == DropPlace::BeforeSubscription || drop.place == DropPlace::AfterSubscription) {
         const int at = newParent->indexOfChild(target);
         newParent->insertChild(drop.place == DropPlace::BeforeSubscription ? at : at + 1, dragged);
@@ -653,6 +749,8 @@ void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeW
         newParent->addChild(dragged);
     }
     m_dicNodes.Set(key, dragged);
+    RecountFolders(oldParent);
+    RecountFolders(newParent);
 }
 
 } // namespace tamsik

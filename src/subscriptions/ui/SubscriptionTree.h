@@ -27,6 +27,7 @@ class CommandSet;
 class FavoritesTree;
 class FeedDocument;
 class FeedOnDisplay;
+class UnreadCountPass;
 class clsDES;
 
 // The subscription tree: the folders and subscriptions of feeds.xml as the nodes of `tvwFavoris`,
@@ -93,12 +94,30 @@ public:
 
     std::filesystem::path feedsXml() const;
 
+    // The subscription holds `unread` unread items: its node, its folders and the root show it,
+    // and feeds.xml keeps it at shutdown. Nothing for a key without a node.
+    void ShowUnread(const std::string& key, int unread);
+    // The read and deletion marks of the feed on display changed: its subscription's count follows.
+    void CountFeedOnDisplay();
+    // Reads, on a thread of its own, the cache files of the subscriptions whose count feeds.xml
+    // did not keep. A count taken meanwhile from a cache file read here wins over the pass's.
+    void CountUnreadInBackground();
+    // Whether the pass of CountUnreadInBackground still reads.
+    bool countingInBackground() const { return m_countPass != nullptr; }
+    // The unread items of every subscription together.
+    int unreadTotal() const;
+
 signals:
+    void unreadTotalChanged(int unread);
     // A subscription was made, its node and cache file in place.
     void subscriptionAdded(const std::string& key);
 
 private:
-    void AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
+    // Adds the nodes under `parent`, each showing its count; returns what they hold together.
+    int AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
+    // `folder` and every folder above it count again what they hold.
+    void RecountFolders(QTreeWidgetItem* folder);
+    void BackgroundCounted(const QString& key, int unread);
     // Once the nodes are in the tree, which a node must be in to open.
     void ShowOpenStates(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
 
@@ -159,6 +178,7 @@ private:
     // The node chosen when a feed was opened from an address or a file, which takes the highlight
     // away: a subscription made while nothing is chosen goes where that node says.
     QString m_chosenBeforeOpening;
+    UnreadCountPass* m_countPass = nullptr; // a child, while it reads
 };
 
 } // namespace tamsik

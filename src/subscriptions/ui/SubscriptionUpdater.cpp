@@ -17,6 +17,7 @@
 #include "subscriptions/core/NewItemsNotice.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/core/SubscriptionPassword.h"
+#include "subscriptions/core/UnreadCount.h"
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/FeedLoading.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
@@ -121,7 +122,7 @@ void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
         return;
     }
     m_updateKey = FavoritesTree::NodeKey(node).toStdString();
-    m_updateName = node->text(0);
+    m_updateName = FavoritesTree::NodeName(node);
     m_tree.setUpdating(m_updateKey, true);
     m_bUpdating = true;
     if (QAction* refresh = m_commands.action(command::kRefresh)) {
@@ -193,6 +194,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
             return std::nullopt;
         }
         newItems = download.itemCount();
+        m_tree.ShowUnread(m_updateKey, CountUnread(download));
     } else if (loaded == FeedLoad::Loaded) {
         const MergeResult result = MergeDownload(download, cache, ExpiryPassNow());
         // Unsaved, the new items are not in the file. The validators of this answer are not
@@ -202,6 +204,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
         }
         MarkExpiryPassDone();
         newItems = result.addedCount();
+        m_tree.ShowUnread(m_updateKey, CountUnread(cache));
     } else {
         // A damaged cache file stays as it is for the user to repair or delete.
         return 0;
@@ -228,12 +231,14 @@ void SubscriptionUpdater::ExpireCache(const std::filesystem::path& cacheFile) {
     const ExpiryPass pass = ExpiryPassNow();
     if (ExpireItems(cache, pass).empty()) {
         MarkExpiryPassDone();
+        m_tree.ShowUnread(m_updateKey, CountUnread(cache));
         return;
     }
     if (!cache.save()) {
         return;
     }
     MarkExpiryPassDone();
+    m_tree.ShowUnread(m_updateKey, CountUnread(cache));
     if (onDisplay) {
         RefreshFeedOnDisplay(cacheFile, 0);
     }

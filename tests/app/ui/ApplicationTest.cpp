@@ -18,6 +18,7 @@
 
 #include "app/ui/CommandBars.h"
 #include "app/ui/frmPrinc.h"
+#include "app/ui/frmSysTray.h"
 #include "app/ui/frmUpdate.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
@@ -231,7 +232,7 @@ private slots:
         }
         const QByteArray feeds = ReadFile(dataFile("feeds.xml"));
         QVERIFY2(feeds.contains("<feed name=\"Mon flux\" url=\"" + server.url("/flux.xml").toUtf8() +
-                                "\" key=\"1\" ttl=\"30\" cache=\"-7\" lastupdate=\""),
+                                "\" key=\"1\" ttl=\"30\" cache=\"-7\" unread=\"1\" lastupdate=\""),
                  feeds.constData());
         QVERIFY(ReadFile(dataFile("feeds/1.xml")).contains("<title>Un</title>"));
 
@@ -239,9 +240,12 @@ private slots:
         QVERIFY(second.Main());
         const QTreeWidget* tree = second.mainWindow()->tvwFavoris();
         QCOMPARE(tree->topLevelItemCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris"));
+        // The unread item the first run counted is shown at once, from feeds.xml.
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Favoris (1)"));
         QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux"));
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Mon flux (1)"));
+        QCOMPARE(second.tray()->trayForm()->ToolTip(),
+                 QStringLiteral("Tamsik 3.1 \u2014 1 messages non lus"));
         second.mainWindow()->close();
     }
 

@@ -131,6 +131,28 @@ private slots:
         QCOMPARE(form->ToolTip(), QStringLiteral("Tamsik 3.1"));
     }
 
+    void theTooltipNamesTheUnreadItemsOfEverySubscription_data() {
+        QTest::addColumn<QList<int>>("totals");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("none") << QList<int>{0} << "Tamsik 3.1";
+        QTest::newRow("some") << QList<int>{12} << "Tamsik 3.1 \u2014 12 messages non lus";
+        QTest::newRow("down to none") << QList<int>{3, 0} << "Tamsik 3.1";
+        QTest::newRow("up from none") << QList<int>{0, 1} << "Tamsik 3.1 \u2014 1 messages non lus";
+    }
+
+    void theTooltipNamesTheUnreadItemsOfEverySubscription() {
+        QFETCH(QList<int>, totals);
+        QFETCH(QString, tip);
+        for (const int total : totals) {
+            m_tray->ShowUnreadTotal(total);
+        }
+        QCOMPARE(m_tray->trayForm()->ToolTip(), tip);
+        // An icon made again, as at the next start of the tray, says the same.
+        m_tray->SetTrayIcon(false);
+        m_tray->SetTrayIcon(true);
+        QCOMPARE(m_tray->trayForm()->ToolTip(), tip);
+    }
+
     void theTrayShowsOurDrawingOrElseTheMainWindowsIcon() {
         const QIcon icon = m_tray->trayForm()->IconHandle();
         QVERIFY(!icon.isNull());

@@ -422,10 +422,12 @@ private slots:
                  "    Flux trois #14 feed " + server + "/trois.xml");
         const QByteArray feeds = ReadFile(m_data->feedsXml());
         for (const QString& element :
-             {"<feed name=\"Flux un\" url=\"" + server + "/un.xml\" key=\"11\" ttl=\"30\" cache=\"-7\"/>",
-              "<feed name=\"Flux deux\" url=\"" + server + "/deux.xml\" key=\"13\" ttl=\"60\" cache=\"-7\"/>",
+             {"<feed name=\"Flux un\" url=\"" + server +
+                  "/un.xml\" key=\"11\" ttl=\"30\" cache=\"-7\" unread=\"1\"/>",
+              "<feed name=\"Flux deux\" url=\"" + server +
+                  "/deux.xml\" key=\"13\" ttl=\"60\" cache=\"-7\" unread=\"1\"/>",
               "<feed name=\"Flux trois\" url=\"" + server +
-                  "/trois.xml\" key=\"14\" ttl=\"60\" cache=\"-7\"/>"}) {
+                  "/trois.xml\" key=\"14\" ttl=\"60\" cache=\"-7\" unread=\"1\"/>"}) {
             QVERIFY2(feeds.contains(element.toUtf8()), qPrintable(element));
         }
         QCOMPARE(tamsik::test::FileLines(m_data->feedsXml()).filter("Flux").size(), 3);

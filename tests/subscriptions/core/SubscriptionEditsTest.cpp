@@ -10,8 +10,10 @@
 #include "subscriptions/core/FeedFixtures.h"
 #include "subscriptions/core/SubscriptionElements.h"
 #include "subscriptions/core/SubscriptionFile.h"
+#include "subscriptions/core/SubscriptionKeys.h"
 #include "subscriptions/core/SubscriptionNew.h"
 #include "subscriptions/core/SubscriptionPassword.h"
+#include "subscriptions/core/SubscriptionTables.h"
 #include "support/core/TemporaryDirectory.h"
 #include "support/core/WholeFile.h"
 #include "support/core/clsDES.h"
@@ -208,6 +210,58 @@ struct RefusedEdit {
     Edit edit;
     SubscriptionEdit result;
 };
+
+TEST_F(SubscriptionFileEditing, EveryEditWritesTheKnownUnreadCountsAlongWithItsChange) {
+    UnreadCounts unread;
+    unread.Set("1", 4);
+    unread.Set("5", 0);
+    unread.Set("3", 2);
+    struct Case {
+        const char* edit;
+        std::function<SubscriptionEdit()> run;
+        // What the file keeps, "key=count" in document order: the counts of the subscriptions left.
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"new subscription",
+         [&] { return AddFeedElement(file(), "2", Subscribing("7"), unread); },
+         {"1=4", "3=2", "5=0"}},
+        {"new subscription with its count",
+         [&] {
+             SubscriptionNode subscription = Subscribing("7");
+             subscription.settings.unread = 9;
+             return AddFeedElement(file(), "2", subscription, unread);
+         },
+         {"1=4", "3=2", "5=0", "7=9"}},
+        {"new folder",
+         [&] { return AddFolderElement(file(), "", "7", "Sept", unread); },
+         {"1=4", "3=2", "5=0"}},
+        {"deleted subscription",
+         [&] { return RemoveSubscriptionElement(file(), "3", unread); },
+         {"1=4", "5=0"}},
+        {"deleted folder", [&] { return RemoveFolderElement(file(), "4", unread).result; }, {"1=4", "3=2"}},
+        {"moved subscription",
+         [&] {
+             return MoveSubscriptionElement(file(), "1", {DropPlace::IntoFolder, "4"}, unread);
+         },
+         {"3=2", "5=0", "1=4"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(c.run(), SubscriptionEdit::Written) << c.edit;
+        const std::optional<SubscriptionFileContent> content = LoadSubscriptionFile(file(), kNow);
+        ASSERT_TRUE(content.has_value()) << c.edit;
+        SubscriptionTables tables;
+        SubscriptionKeys keys;
+        EnterLoadedTree(*content, tables, keys);
+        std::vector<std::string> kept;
+        for (const auto& [key, count] : tables.unread) {
+            kept.push_back(key + "=" + std::to_string(count));
+        }
+        EXPECT_EQ(kept, c.kept) << c.edit;
+        EXPECT_FALSE(tables.unread.Contains("6")) << c.edit << ": a count nobody knows is not made up";
+    }
+}
 
 TEST_F(SubscriptionFileEditing, ARefusedEditSaysWhyAndWritesNothing) {
     const std::vector<RefusedEdit> cases = {

@@ -95,10 +95,12 @@ TEST(SubscriptionFileLoading, FillsMissingIntervalCachePeriodAndLastUpdate) {
     const SubscriptionFileContent content = Load("feeds_feed_attributes.xml");
     const std::string now(kLoadMomentText);
     const std::vector<SettingsCase> cases = {
-        {"1", {"http://a.example/nu", "60", "-7", now, std::nullopt, "", ""}},
-        {"2", {"http://a.example/complet", "30", "14", "07/09/2002 02:00:01", std::nullopt, "", ""}},
-        {"3", {"http://a.example/ancien", "60", "-7", "7/9/2002 2:00:01", std::nullopt, "", ""}},
-        {"4", {"", "60", "-7", now, std::nullopt, "", ""}},
+        {"1", {"http://a.example/nu", "60", "-7", now, std::nullopt, "", "", std::nullopt}},
+        {"2",
+         {"http://a.example/complet", "30", "14", "07/09/2002 02:00:01", std::nullopt, "", "", std::nullopt}},
+        {"3",
+         {"http://a.example/ancien", "60", "-7", "7/9/2002 2:00:01", std::nullopt, "", "", std::nullopt}},
+        {"4", {"", "60", "-7", now, std::nullopt, "", "", std::nullopt}},
     };
     ASSERT_EQ(content.nodes.size(), cases.size());
     for (const SettingsCase& c : cases) {

@@ -65,7 +65,8 @@ TEST(SubscriptionTable, ReplacingAnEntryByItsOwnKeyKeepsTheKey) {
 SubscriptionNode Subscription(std::string key, std::optional<SubscriptionCredentials> credentials) {
     SubscriptionNode node;
     node.key = std::move(key);
-    node.settings = {"http://a.example/", "30", "-7", "07/09/2002 02:00:01", std::move(credentials), "", ""};
+    node.settings = {"http://a.example/",    "30", "-7", "07/09/2002 02:00:01",
+                     std::move(credentials), "",   "",   std::nullopt};
     return node;
 }
 

@@ -115,6 +115,31 @@ TEST_F(SubscriptionTreeState, KeepsTheValidatorsOfTheLastAnswerForTheNextStart) 
     EXPECT_FALSE(again.lastmodified.Contains("2"));
 }
 
+TEST_F(SubscriptionTreeState, KeepsEachKnownUnreadCountForTheNextStartAndReplacesTheOldOne) {
+    Start("feeds_unread_counts.xml");
+    tables.unread.Set("1", 0);
+    tables.unread.Set("3", 12);
+    tables.unread.Remove("2");
+    ASSERT_EQ(SaveTreeState(file(), {}, tables), SubscriptionEdit::Written);
+    EXPECT_EQ(element("3"),
+              R"(<feed name="Ancien" url="http://a.example/ancien" key="3" ttl="60" cache="-7" )"
+              R"(lastupdate="05/03/2024 14:07:09" unread="12"/>)")
+        << "a count added after the other attributes";
+    EXPECT_EQ(element("2"), R"(<feed name="Zéro" url="http://a.example/zero" key="2" unread="0" ttl="60" )"
+                            R"(cache="-7" lastupdate="05/03/2024 14:07:09"/>)")
+        << "a count the tables do not know is left as the file has it";
+
+    const std::optional<SubscriptionFileContent> next = LoadSubscriptionFile(file(), kStart);
+    ASSERT_TRUE(next.has_value());
+    SubscriptionTables again;
+    SubscriptionKeys keys;
+    EnterLoadedTree(*next, again, keys);
+    EXPECT_EQ(again.unread.Keys(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(again.unread.Get("1"), 0);
+    EXPECT_EQ(again.unread.Get("2"), 0);
+    EXPECT_EQ(again.unread.Get("3"), 12);
+}
+
 TEST_F(SubscriptionTreeState, SetsTheStoredCredentialsFromTheTablesAndLeavesHalfCredentialsAlone) {
     Start("feeds_credentials.xml");
     tables.usernames.Set("1", "marie.d");

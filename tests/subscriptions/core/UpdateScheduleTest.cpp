@@ -182,7 +182,8 @@ protected:
                                  .lastupdate = "10/03/2024 10:00:30",
                                  .credentials = std::nullopt,
                                  .etag = "",
-                                 .lastModified = ""};
+                                 .lastModified = "",
+                                 .unread = std::nullopt};
         tables.Enter(subscription);
     }
 

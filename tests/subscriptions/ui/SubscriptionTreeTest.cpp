@@ -79,7 +79,7 @@ private slots:
 
         QStringList nodes;
         for (const auto& [key, node] : tree()->dicNodes()) {
-            nodes << QString::fromStdString(key) + QLatin1Char('=') + node->text(0);
+            nodes << QString::fromStdString(key) + QLatin1Char('=') + tamsik::FavoritesTree::NodeName(node);
         }
         QCOMPARE(nodes, QStringList({"2=Monde", "4=Tennis", "6=Club", "10=Blog"}));
         // 9 is the only key below 11 that the file does not hold.

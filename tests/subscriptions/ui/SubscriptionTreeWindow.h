@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 #include <QWebEngineView>
 
 #include "app/core/Settings.h"
@@ -103,9 +104,14 @@ struct TreeWindow : MainWindowFixture {
 
     FavoritesTree* tvw() const { return window.tvwFavoris(); }
 
-    // The node with this text, searched in the whole tree.
-    QTreeWidgetItem* node(const QString& text) const {
-        const QList<QTreeWidgetItem*> found = tvw()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    // The node with this name, searched in the whole tree; its text may show a count after it.
+    QTreeWidgetItem* node(const QString& name) const {
+        QList<QTreeWidgetItem*> found;
+        for (QTreeWidgetItemIterator it(tvw()); *it != nullptr; ++it) {
+            if (FavoritesTree::NodeName(*it) == name) {
+                found.append(*it);
+            }
+        }
         return found.size() == 1 ? found.first() : nullptr;
     }
 
@@ -165,11 +171,11 @@ inline QString KindOf(const QTreeWidgetItem* node) {
     return QStringLiteral("?");
 }
 
-// One line per node, indented by depth: text, key, kind, then a subscription's address or
+// One line per node, indented by depth: name, key, kind, then a subscription's address or
 // whether a folder is open.
 inline void DumpTree(const QTreeWidgetItem* node, qsizetype depth, QStringList& lines) {
-    QString line = QString(depth * 2, QLatin1Char(' ')) + node->text(0) + QStringLiteral(" #") +
-                   FavoritesTree::NodeKey(node) + QLatin1Char(' ') + KindOf(node);
+    QString line = QString(depth * 2, QLatin1Char(' ')) + FavoritesTree::NodeName(node) +
+                   QStringLiteral(" #") + FavoritesTree::NodeKey(node) + QLatin1Char(' ') + KindOf(node);
     if (FavoritesTree::NodeUrl(node).isEmpty()) {
         line += node->isExpanded() ? QStringLiteral(" open") : QStringLiteral(" closed");
     } else {
