@@ -54,6 +54,8 @@ constexpr std::array kMainMenu{
     MenuEntry{Entry::Submenu, command::kToolbarSizeMenu, "&Barre d'outils", command::kViewMenu},
     MenuEntry{Entry::Command, command::kLargeToolbars, "Grandes", command::kToolbarSizeMenu},
     MenuEntry{Entry::Command, command::kSmallToolbars, "Petites", command::kToolbarSizeMenu},
+    MenuEntry{Entry::Separator, "mnuSepAffichage1", "-", command::kViewMenu},
+    MenuEntry{Entry::Command, command::kNextUnread, "Message non lu suivant", command::kViewMenu, "Ctrl+N"},
     MenuEntry{Entry::Submenu, command::kToolsMenu, "&Outils", ""},
     MenuEntry{Entry::Command, command::kUpdateAll, "Tout mettre à jour", command::kToolsMenu},
     MenuEntry{Entry::Separator, "mnuSepOutils1", "-", command::kToolsMenu},
@@ -81,6 +83,7 @@ constexpr std::array kListViewPopUp{
     MenuEntry{Entry::Submenu, command::kMarkMenu, "Marquer", ""},
     MenuEntry{Entry::Command, command::kMarkAsRead, "Comme lu", command::kMarkMenu},
     MenuEntry{Entry::Command, command::kMarkAsUnread, "Comme non lu", command::kMarkMenu},
+    MenuEntry{Entry::Command, command::kMarkAllItemsRead, "Tout marquer comme lu", ""},
 };
 
 // In the order of the item list's columns: each item's data is its column's number, from 1.
@@ -96,6 +99,7 @@ static_assert(kListViewHeaderPopUp.size() == kColumnCount);
 
 constexpr std::array kTreeViewPopUp{
     MenuEntry{Entry::Command, command::kRefreshNode, "Rafraichir", "", "", MenuPicture::Refresh},
+    MenuEntry{Entry::Command, command::kMarkAllRead, "Tout marquer comme lu", "", "Ctrl+Shift+R"},
     MenuEntry{Entry::Command, command::kDeleteNode, "Supprimer", "", "", MenuPicture::Delete},
     MenuEntry{Entry::Command, command::kNodeProperties, "Propriétés", "", "", MenuPicture::Properties},
     MenuEntry{Entry::Separator, "mnuTreeViewSep1", "-", ""},
@@ -233,6 +237,12 @@ void CommandBars::BuildMenus() {
         menu->setObjectName(name);
         m_menus.insert(menu->objectName(), menu);
         addEntries(menu, entries);
+        // A pop-up is seldom open: its shortcuts work through the window.
+        for (const MenuEntry& entry : entries) {
+            if (*entry.shortcut != '\0') {
+                m_window.addAction(m_actions.value(QString::fromUtf8(entry.key)));
+            }
+        }
         return menu;
     };
 

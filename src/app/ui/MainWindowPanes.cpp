@@ -7,8 +7,10 @@
 #include "reading/ui/BrowserPane.h"
 #include "reading/ui/ItemList.h"
 #include "reading/ui/MailCommand.h"
+#include "reading/ui/NextUnread.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/FeedOpener.h"
+#include "subscriptions/ui/MarkAllRead.h"
 #include "subscriptions/ui/SitePictures.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
@@ -42,6 +44,9 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
     sitePictures = new SitePictures(*subscriptionTree, dataDirectory);
     QObject::connect(subscriptionTree, &SubscriptionTree::subscriptionAdded, sitePictures,
                      &SitePictures::Fetch);
+    markAllRead =
+        new MarkAllRead(window, window.statusLine(), dispatch, feed, *subscriptionTree, dataDirectory);
+    nextUnread = new NextUnread(window, window.statusLine(), dispatch, *itemList, *subscriptionTree);
 
     searchCommands = new SearchCommands(window, *window.WebBrowser1(), *window.txtURL(), dispatch,
                                         *feedOpener, feed, installation);

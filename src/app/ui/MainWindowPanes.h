@@ -13,6 +13,8 @@ class FeedOnDisplay;
 class FeedOpener;
 class ItemList;
 class MailCommand;
+class MarkAllRead;
+class NextUnread;
 class SearchCommands;
 class SitePictures;
 class SubscriptionTree;
@@ -43,6 +45,9 @@ struct MainWindowPanes {
     UpdateScheduler* updateScheduler = nullptr;
     // Each subscription's site icon in the tree.
     SitePictures* sitePictures = nullptr;
+    // Getting through what is unread: a node's items all marked read, the next unread item.
+    MarkAllRead* markAllRead = nullptr;
+    NextUnread* nextUnread = nullptr;
     // The commands with a dialog of their own.
     SearchCommands* searchCommands = nullptr;
     MailCommand* mailCommand = nullptr;

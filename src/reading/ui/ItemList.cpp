@@ -20,6 +20,7 @@
 #include "reading/ui/ItemListFilter.h"
 #include "reading/ui/ItemListRow.h"
 #include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/UnreadCount.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/CommandKeys.h"
@@ -36,8 +37,8 @@ constexpr int kDesignReadInterval = 3000;
 constexpr std::array<const char*, kColumnCount> kHeaderEntries{
     command::kTitleColumn,        command::kReadColumn,   command::kPublicationDateColumn,
     command::kDownloadDateColumn, command::kAuthorColumn, command::kCategoryColumn};
-constexpr std::array<const char*, 3> kRowCommands{command::kDeleteItem, command::kMarkAsRead,
-                                                  command::kMarkAsUnread};
+constexpr std::array<const char*, 4> kRowCommands{command::kDeleteItem, command::kMarkAsRead,
+                                                  command::kMarkAsUnread, command::kMarkAllItemsRead};
 
 // The read-state column is 16 pixels wide: it shows its mark alone, while its text "u" or "r"
 // stays in the row for sorting and for whoever reads the cell.
@@ -102,6 +103,7 @@ ItemList::ItemList(QTreeWidget& list, ItemFilterBar& filterBar, CommandSet& comm
     dispatch.on(command::kDeleteItem, [this] { DeleteSelectedItem(); });
     dispatch.on(command::kMarkAsRead, [this] { MarkSelectedItem(false); });
     dispatch.on(command::kMarkAsUnread, [this] { MarkSelectedItem(true); });
+    dispatch.on(command::kMarkAllItemsRead, [this] { MarkAllItemsRead(); });
     for (const char* key : kHeaderEntries) {
         dispatch.on(key, [this, key] { mnuPopUpListViewHeader_Click(m_commands.action(key)); });
     }
@@ -151,6 +153,7 @@ void ItemList::Follow(FeedOnDisplay& feed) {
         m_filter->Reset();
         m_list->clear();
     });
+    connect(&feed, &FeedOnDisplay::marksChanged, this, &ItemList::ShowReadStates);
 }
 
 void ItemList::RefillAfterUpdate(int newItems) {
@@ -236,6 +239,46 @@ void ItemList::ShowReadState(QTreeWidgetItem* item, bool read) {
     }
     item->setIcon(kColumnRead, read ? m_readIcon : m_unreadIcon);
     item->setText(kColumnRead, Text(row.cells[kColumnRead]));
+}
+
+void ItemList::ShowReadStates() {
+    for (int at = 0; at < m_list->topLevelItemCount(); ++at) {
+        QTreeWidgetItem* item = m_list->topLevelItem(at);
+        const bool read = m_feed.itemRead(RowOf(item).key);
+        if (RowOf(item).read != read) {
+            ShowReadState(item, read);
+        }
+    }
+    m_list->viewport()->update();
+}
+
+void ItemList::MarkAllItemsRead() {
+    if (MarkEveryItemRead(m_feed) == 0) {
+        return;
+    }
+    ShowReadStates();
+    // Kept at once, as a deletion is: many marks at stake. A document that could not be written
+    // is written again at the next save.
+    static_cast<void>(m_feed.save());
+    emit readMarksChanged();
+}
+
+bool ItemList::SelectNextUnread(bool fromTop) {
+    const QList<QTreeWidgetItem*> rows = VisibleRows();
+    const qsizetype start = fromTop ? 0 : rows.indexOf(currentItem()) + 1;
+    for (qsizetype at = start; at < rows.size(); ++at) {
+        QTreeWidgetItem* row = rows.at(at);
+        if (!RowOf(row).read) {
+            m_list->setCurrentItem(row);
+            m_list->scrollToItem(row);
+            if (QAction* sendMail = m_commands.action(command::kSendMail)) {
+                sendMail->setEnabled(true);
+            }
+            ShowItemPage(RowOf(row).key);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ItemList::DeleteSelectedItem() {
@@ -330,6 +373,11 @@ bool ItemList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ItemList::lvwItems_KeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_N && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Before the list's own search by first letter.
+        m_dispatch.dispatch(command::kNextUnread);
+        return true;
+    }
     QTreeWidgetItem* current = currentItem();
     if (current == nullptr) {
         return false;

@@ -66,6 +66,11 @@ public:
     void MarkSelectedItem(bool unread);
     // Marks the current item deleted, saves the document and removes the row.
     void DeleteSelectedItem();
+    // Marks every item of the feed on display read and saves the document.
+    void MarkAllItemsRead();
+    // The first unread row the filter shows below the current one (from the top: the first of
+    // all) made current, with its page shown as a click shows it; false when there is none.
+    bool SelectNextUnread(bool fromTop);
     // Advances the sort order and header image of `column` (0-based) and returns its new order.
     SortOrder NextSortOrder(int column);
 
@@ -99,6 +104,8 @@ private:
     void SortByColumn(int column, SortOrder order);
     void ShowHeaderImages();
     void ShowReadState(QTreeWidgetItem* item, bool read);
+    // Each row shows the read mark its item has in the document.
+    void ShowReadStates();
     // Lets the list itself handle `event` first.
     void Forward(QObject* target, QEvent* event);
     // The item's page, then the read delay of an unread item.

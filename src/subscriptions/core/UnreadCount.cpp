@@ -18,6 +18,17 @@ int CountUnread(const FeedDocument& feed) {
     return unread;
 }
 
+int MarkEveryItemRead(FeedDocument& feed) {
+    int marked = 0;
+    for (int i = 0; i < feed.itemCount(); ++i) {
+        if (!feed.itemRead(i) && !feed.itemDeleted(i)) {
+            feed.setItemRead(i, true);
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 std::string UnreadCaption(std::string_view name, int unread) {
     std::string caption(name);
     if (unread > 0) {

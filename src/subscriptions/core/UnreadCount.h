@@ -11,6 +11,8 @@ class FeedDocument;
 
 // The items of `feed` the user has still to read: neither read nor deleted.
 int CountUnread(const FeedDocument& feed);
+// Marks read every item of `feed` that is not deleted; the number of items that were unread.
+int MarkEveryItemRead(FeedDocument& feed);
 
 // A node's caption in the tree: "Name (N)" while it holds unread items, the name alone at 0.
 std::string UnreadCaption(std::string_view name, int unread);

@@ -1,5 +1,6 @@
 #include "subscriptions/ui/FeedOnDisplay.h"
 
+#include "subscriptions/core/UnreadCount.h"
 #include "subscriptions/ui/FeedLoading.h"
 
 namespace tamsik {
@@ -57,6 +58,14 @@ void FeedOnDisplay::reload(const std::filesystem::path& cacheFile, bool listed, 
 
 void FeedOnDisplay::release() {
     m_cCurrentFeed.release();
+}
+
+void FeedOnDisplay::markAllRead() {
+    if (MarkEveryItemRead(m_cCurrentFeed) == 0) {
+        return;
+    }
+    saveMarks();
+    emit marksChanged();
 }
 
 void FeedOnDisplay::hideItems() {

@@ -12,7 +12,7 @@ namespace tamsik {
 // The feed the item list and the browser pane show, and where it came from. The main window owns
 // one for the whole run; opening a feed, the subscription tree and the updates share it, and
 // change it only through the functions below, which keep the marks, the flags and the views in
-// step: the item list follows `shown`, `reloaded` and `cleared`.
+// step: the item list follows `shown`, `reloaded`, `cleared` and `marksChanged`.
 class FeedOnDisplay : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,9 @@ public:
     void reload(const std::filesystem::path& cacheFile, bool listed, int newItems);
     // Lets the feed go unsaved (see FeedDocument::release).
     void release();
+    // Marks every item read that is not deleted and saves the marks; the list follows
+    // `marksChanged`. Nothing when every item was read already.
+    void markAllRead();
     // The list shows nothing while the feed stays loaded (a folder was chosen, a subscription
     // deleted); its marks are saved when another feed is shown.
     void hideItems();
@@ -56,6 +59,8 @@ signals:
     void reloaded(int newItems);
     // The list is to show no item.
     void cleared();
+    // Read marks of the feed on display changed outside the list.
+    void marksChanged();
 
 private:
     [[nodiscard]] FeedLoad ShowTmpXml(const std::filesystem::path& tmpXml, bool unsubscribed);

@@ -28,6 +28,7 @@
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/PropertiesCommand.h"
+#include "subscriptions/ui/TreeOrder.h"
 #include "subscriptions/ui/UnreadCountPass.h"
 #include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
@@ -67,30 +68,12 @@ bool IsSubscription(const QTreeWidgetItem* node) {
     return FavoritesTree::IsNode(node, ListPicture::Subscription);
 }
 
-// A subscription being updated still belongs to its folder: it chooses a parent, and goes with
-// its folder, as any subscription does.
-bool IsAnySubscription(const QTreeWidgetItem* node) {
-    return IsSubscription(node) || FavoritesTree::IsNode(node, ListPicture::SubscriptionUpdating);
-}
-
 bool IsFolder(const QTreeWidgetItem* node) {
     return FavoritesTree::IsNode(node, ListPicture::Folder);
 }
 
 std::string KeyOf(const QTreeWidgetItem* node) {
     return FavoritesTree::NodeKey(node).toStdString();
-}
-
-// The subscriptions under `node`, at any depth.
-void CollectSubscriptionKeys(const QTreeWidgetItem* node, std::vector<std::string>& keys) {
-    for (int i = 0; i < node->childCount(); ++i) {
-        const QTreeWidgetItem* child = node->child(i);
-        if (IsAnySubscription(child)) {
-            keys.push_back(KeyOf(child));
-        } else {
-            CollectSubscriptionKeys(child, keys);
-        }
-    }
 }
 
 } // namespace
@@ -318,7 +301,8 @@ void SubscriptionTree::ShowCommandStates(QTreeWidgetItem* node) {
     for (const auto& [key, enabled] :
          {std::pair{command::kRefresh, subscription}, std::pair{command::kDelete, deletable},
           std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, subscription},
-          std::pair{command::kDeleteNode, deletable}, std::pair{command::kNodeProperties, subscription}}) {
+          std::pair{command::kDeleteNode, deletable}, std::pair{command::kNodeProperties, subscription},
+          std::pair{command::kMarkAllRead, node != nullptr}}) {
         m_commands.action(key)->setEnabled(enabled);
     }
 }
@@ -346,6 +330,16 @@ void SubscriptionTree::ShowFolder(QTreeWidgetItem* folder) {
     ShowHomePageAndEmptyList();
     m_listedNodeKey = FavoritesTree::NodeKey(folder);
     m_openedFeedListed = false;
+}
+
+QTreeWidgetItem* SubscriptionTree::listedNode() const {
+    return m_listedNodeKey.isEmpty() ? nullptr : FindNode(m_listedNodeKey);
+}
+
+void SubscriptionTree::ChooseNode(QTreeWidgetItem* node) {
+    m_tree.setCurrentItem(node);
+    m_tree.scrollToItem(node);
+    ShowNode(node);
 }
 
 void SubscriptionTree::tvwFavoris_NodeClick(QTreeWidgetItem* node) {
@@ -398,7 +392,7 @@ QTreeWidgetItem* SubscriptionTree::FindNode(const QString& key) const {
 }
 
 void SubscriptionTree::HighlightListedNode() {
-    QTreeWidgetItem* listed = m_listedNodeKey.isEmpty() ? nullptr : FindNode(m_listedNodeKey);
+    QTreeWidgetItem* listed = listedNode();
     if (listed != nullptr) {
         m_tree.setCurrentItem(listed);
     } else {
@@ -433,7 +427,7 @@ void SubscriptionTree::ShowFeed(QTreeWidgetItem* node) {
 
 void SubscriptionTree::ShowProperties() {
     std::optional<SelectedSubscription> selected;
-    if (QTreeWidgetItem* node = selectedNode(); IsAnySubscription(node)) {
+    if (QTreeWidgetItem* node = selectedNode(); IsSubscriptionNode(node)) {
         const std::string key = KeyOf(node);
         selected = SelectedSubscription{key, FavoritesTree::NodeUrl(node).toStdString(),
                                         CacheFilePath(m_dataDirectory, key)};
@@ -528,7 +522,7 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
     const FeedDocument& subscribed = document != nullptr ? *document : m_feed.m_cCurrentFeed;
     QTreeWidgetItem* selected = selectedNode() != nullptr ? selectedNode() : FindNode(m_chosenBeforeOpening);
     QTreeWidgetItem* parent = IsFolder(selected) ? selected
-                              : IsAnySubscription(selected) && selected->parent() != nullptr
+                              : IsSubscriptionNode(selected) && selected->parent() != nullptr
                                   ? selected->parent()
                                   : m_root;
     const std::int16_t key = m_keys.NextKey();
@@ -640,7 +634,9 @@ bool SubscriptionTree::DeleteFolder(QTreeWidgetItem* node) {
     // What left the file and what leaves the tree are the same subscriptions, unless another
     // program edited the file meanwhile; both go.
     std::vector<std::string> keys = std::move(removal.subscriptionKeys);
-    CollectSubscriptionKeys(node, keys);
+    for (const QTreeWidgetItem* subscription : SubscriptionsUnder(node)) {
+        keys.push_back(KeyOf(subscription));
+    }
     for (const std::string& subscription : keys) {
         ForgetSubscription(subscription);
     }
@@ -691,9 +687,9 @@ QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QStrin
     if (EditsRefused() || !KeyAvailable()) {
         return nullptr;
     }
-    QTreeWidgetItem* parent = node == nullptr                                        ? m_root
-                              : IsAnySubscription(node) && node->parent() != nullptr ? node->parent()
-                                                                                     : node;
+    QTreeWidgetItem* parent = node == nullptr                                         ? m_root
+                              : IsSubscriptionNode(node) && node->parent() != nullptr ? node->parent()
+                                                                                      : node;
     const std::int16_t key = m_keys.NextKey();
     const std::string keyText = FeedKeyText(key);
     if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString(), m_tables.unread),

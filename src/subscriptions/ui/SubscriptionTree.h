@@ -83,6 +83,11 @@ public:
     QTreeWidgetItem* rootNode() const { return m_root; }
     // The tree's selected node, or null.
     QTreeWidgetItem* selectedNode() const;
+    // The node whose content the item list shows (a subscription's items, a folder's empty list);
+    // null for a feed opened from an address or a file, or nothing.
+    QTreeWidgetItem* listedNode() const;
+    // `node` chosen and shown, as a click on it does.
+    void ChooseNode(QTreeWidgetItem* node);
 
     SubscriptionTables& tables() { return m_tables; }
     const SubscriptionTables& tables() const { return m_tables; }

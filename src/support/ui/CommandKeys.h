@@ -19,6 +19,7 @@ inline constexpr const char* kOfficeStyle = "mnuOffice";
 inline constexpr const char* kToolbarSizeMenu = "mnuToolBarStyle";
 inline constexpr const char* kLargeToolbars = "mnuTBGrande";
 inline constexpr const char* kSmallToolbars = "mnuTBPetite";
+inline constexpr const char* kNextUnread = "mnuNonLuSuivant";
 inline constexpr const char* kToolsMenu = "mnuOutils";
 inline constexpr const char* kUpdateAll = "mnuMajAll";
 inline constexpr const char* kSearchMenu = "mnuRechercher";
@@ -40,6 +41,7 @@ inline constexpr const char* kDeleteItem = "mnuPopLvwSupprimer";
 inline constexpr const char* kMarkMenu = "mnuPopLvwMark";
 inline constexpr const char* kMarkAsRead = "mnuPopLvwMarkAsRead";
 inline constexpr const char* kMarkAsUnread = "mnuPopLvwMarkAsUnread";
+inline constexpr const char* kMarkAllItemsRead = "mnuPopLvwToutMarquerLu";
 
 // The pop-up menu of the item list's header: one entry per column, in their order.
 inline constexpr const char* kColumnsPopUp = "mnuPopUpListViewHeader";
@@ -56,6 +58,7 @@ inline constexpr const char* kRefreshNode = "mnuRafraichir";
 inline constexpr const char* kDeleteNode = "mnuSupprimer";
 inline constexpr const char* kNodeProperties = "mnuProprietes";
 inline constexpr const char* kNewFolder = "mnuNouveauDossier";
+inline constexpr const char* kMarkAllRead = "mnuToutMarquerLu";
 
 // The main toolbar.
 inline constexpr const char* kRefresh = "actualiser";

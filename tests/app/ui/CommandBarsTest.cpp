@@ -75,6 +75,7 @@ constexpr std::array kCommands{
     Command{"mnuOffice", false},
     Command{"mnuTBGrande", false},
     Command{"mnuTBPetite", false},
+    Command{"mnuNonLuSuivant", true},
     Command{"mnuMajAll", true},
     Command{"mnuRechercherFeedster", true},
     Command{"mnuRechercherDayPop", true},
@@ -88,6 +89,7 @@ constexpr std::array kCommands{
     Command{"mnuPopLvwSupprimer", true},
     Command{"mnuPopLvwMarkAsRead", true},
     Command{"mnuPopLvwMarkAsUnread", true},
+    Command{"mnuPopLvwToutMarquerLu", true},
     Command{"mnuPopLvwHdrTitle", true},
     Command{"mnuPopLvwHdrRead", true},
     Command{"mnuPopLvwHdrPubDate", true},
@@ -95,6 +97,7 @@ constexpr std::array kCommands{
     Command{"mnuPopLvwHdrAuthor", true},
     Command{"mnuPopLvwHdrCategory", true},
     Command{"mnuRafraichir", true},
+    Command{"mnuToutMarquerLu", true},
     Command{"mnuSupprimer", true},
     Command{"mnuProprietes", true},
     Command{"mnuNouveauDossier", true},
@@ -127,7 +130,9 @@ private slots:
         QTest::newRow("Fichier") << "mnuFichier"
                                  << QStringList{"mnuImporterFlux", "mnuExporterFlux", "mnuSepFichier1",
                                                 "mnuQuitter"};
-        QTest::newRow("Affichage") << "mnuAffichage" << QStringList{"mnuStyle", "mnuToolBarStyle"};
+        QTest::newRow("Affichage") << "mnuAffichage"
+                                   << QStringList{"mnuStyle", "mnuToolBarStyle", "mnuSepAffichage1",
+                                                  "mnuNonLuSuivant"};
         QTest::newRow("Style") << "mnuStyle" << QStringList{"mnuStandard", "mnuOffice"};
         QTest::newRow("Barre d'outils") << "mnuToolBarStyle" << QStringList{"mnuTBGrande", "mnuTBPetite"};
         QTest::newRow("Outils") << "mnuOutils"
@@ -141,7 +146,8 @@ private slots:
         QTest::newRow("sur le web") << "mnuOrvekweb"
                                     << QStringList{"mnuWebAccueil", "mnuWebInfos", "mnuWebFAQ"};
         QTest::newRow("item list") << "mnuPopUpListView"
-                                   << QStringList{"mnuPopLvwSupprimer", "mnuPopLvwSep1", "mnuPopLvwMark"};
+                                   << QStringList{"mnuPopLvwSupprimer", "mnuPopLvwSep1", "mnuPopLvwMark",
+                                                  "mnuPopLvwToutMarquerLu"};
         QTest::newRow("Marquer") << "mnuPopLvwMark"
                                  << QStringList{"mnuPopLvwMarkAsRead", "mnuPopLvwMarkAsUnread"};
         QTest::newRow("column header")
@@ -149,8 +155,8 @@ private slots:
             << QStringList{"mnuPopLvwHdrTitle",        "mnuPopLvwHdrRead",   "mnuPopLvwHdrPubDate",
                            "mnuPopLvwHdrDownloadDate", "mnuPopLvwHdrAuthor", "mnuPopLvwHdrCategory"};
         QTest::newRow("tree") << "mnuTreeView"
-                              << QStringList{"mnuRafraichir", "mnuSupprimer", "mnuProprietes",
-                                             "mnuTreeViewSep1", "mnuNouveauDossier"};
+                              << QStringList{"mnuRafraichir", "mnuToutMarquerLu", "mnuSupprimer",
+                                             "mnuProprietes", "mnuTreeViewSep1",  "mnuNouveauDossier"};
         QTest::newRow("attachments, filled when shown") << "mnuAttachment" << QStringList{};
     }
     void menusListTheirItemsInOrder() {
@@ -195,6 +201,8 @@ private slots:
         row("mnuToolBarStyle", "&Barre d'outils", "", true);
         row("mnuTBGrande", "Grandes");
         row("mnuTBPetite", "Petites");
+        row("mnuSepAffichage1", "-");
+        row("mnuNonLuSuivant", "Message non lu suivant", "Ctrl+N");
         row("mnuOutils", "&Outils", "", true);
         row("mnuMajAll", "Tout mettre à jour");
         row("mnuSepOutils1", "-");
@@ -216,6 +224,7 @@ private slots:
         row("mnuPopLvwMark", "Marquer", "", true);
         row("mnuPopLvwMarkAsRead", "Comme lu");
         row("mnuPopLvwMarkAsUnread", "Comme non lu");
+        row("mnuPopLvwToutMarquerLu", "Tout marquer comme lu");
         row("mnuPopLvwHdrTitle", "Titre");
         row("mnuPopLvwHdrRead", "Lu/Non-Lu");
         row("mnuPopLvwHdrPubDate", "Date de publication");
@@ -223,6 +232,7 @@ private slots:
         row("mnuPopLvwHdrAuthor", "Auteur");
         row("mnuPopLvwHdrCategory", "Catégorie");
         row("mnuRafraichir", "Rafraichir", "", false, MenuPicture::Refresh);
+        row("mnuToutMarquerLu", "Tout marquer comme lu", "Ctrl+Shift+R");
         row("mnuSupprimer", "Supprimer", "", false, MenuPicture::Delete);
         row("mnuProprietes", "Propriétés", "", false, MenuPicture::Properties);
         row("mnuTreeViewSep1", "-");
@@ -416,6 +426,7 @@ private slots:
             QTest::addRow("Ctrl+E in %s", focus) << focus << QKeySequence("Ctrl+E") << "mnuExporterFlux";
             QTest::addRow("Ctrl+F in %s", focus)
                 << focus << QKeySequence("Ctrl+F") << "mnuRechercherFeedster";
+            QTest::addRow("Ctrl+N in %s", focus) << focus << QKeySequence("Ctrl+N") << "mnuNonLuSuivant";
         }
     }
     void theShortcutsRunTheirMenuCommands() {

@@ -28,6 +28,20 @@ TEST(UnreadCount, CountsTheItemsNeitherReadNorDeleted) {
     EXPECT_EQ(CountUnread(FeedDocument{}), 0) << "no document";
 }
 
+TEST(UnreadCount, MarkingEveryItemReadLeavesTheDeletedOnesAsTheyAre) {
+    FeedDocument feed;
+    ASSERT_EQ(feed.load(test::FeedFixture("cache_read_and_deleted_marks.xml")), FeedLoad::Loaded);
+    EXPECT_EQ(MarkEveryItemRead(feed), 2);
+    EXPECT_EQ(CountUnread(feed), 0);
+    // Items 0 and 4 were unread, 1 read, 2 deleted unread, 3 read and deleted.
+    const std::vector<bool> read{true, true, false, true, true};
+    for (int i = 0; i < feed.itemCount(); ++i) {
+        EXPECT_EQ(feed.itemRead(i), read[static_cast<std::size_t>(i)]) << "item " << i;
+    }
+    EXPECT_TRUE(feed.itemDeleted(2));
+    EXPECT_EQ(MarkEveryItemRead(feed), 0) << "nothing left to mark";
+}
+
 TEST(UnreadCount, ShowsTheCountAfterTheNameOnlyWhileThereIsOne) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "TreeCaptions.h"
 #include "UpdateWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionFile.h"
@@ -18,11 +19,13 @@
 using tamsik::FavoritesTree;
 using tamsik::SubscriptionNode;
 using tamsik::SubscriptionTree;
+using tamsik::test::Captions;
 using tamsik::test::DataDirectory;
 using tamsik::test::FeedAnswer;
 using tamsik::test::Fixture;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
+using tamsik::test::Replaced;
 using tamsik::test::ScriptedFeeds;
 using tamsik::test::TreeWindow;
 using tamsik::test::UpdateData;
@@ -38,35 +41,6 @@ const QStringList kKeptCaptions{
     "Favoris (7) *", "  Actualités (7) *", "    Monde (3) *", "    Sport (4) *",
     "      Tennis",  "      Club (4) *",   "  Vide",          "  Blog",
 };
-
-// One line per node, indented by depth: its text, then " *" when it is drawn bold.
-void AddCaptions(const QTreeWidgetItem* node, qsizetype depth, QStringList& lines) {
-    lines << QString(depth * 2, QLatin1Char(' ')) + node->text(0) +
-                 (node->font(0).bold() ? QStringLiteral(" *") : QString());
-    for (int i = 0; i < node->childCount(); ++i) {
-        AddCaptions(node->child(i), depth + 1, lines);
-    }
-}
-
-QStringList Captions(const QTreeWidget* tree) {
-    QStringList lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        AddCaptions(tree->topLevelItem(i), 0, lines);
-    }
-    return lines;
-}
-
-// The lines with the one that starts with `start` (trimmed) replaced by `line`, indentation kept.
-QStringList Replaced(QStringList lines, const QString& start, const QString& line) {
-    for (QString& each : lines) {
-        const QString trimmed = each.trimmed();
-        if (trimmed == start || trimmed.startsWith(start + QLatin1Char(' '))) {
-            each = QString(each.indexOf(trimmed), QLatin1Char(' ')) + line;
-            return lines;
-        }
-    }
-    return {QStringLiteral("<no line %1>").arg(start)};
-}
 
 void AddKeptCounts(const std::vector<SubscriptionNode>& nodes, QStringList& counts) {
     for (const SubscriptionNode& node : nodes) {
