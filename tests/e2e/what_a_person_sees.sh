@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a person meets on a real X display, checked through the window system and the screen: the
 # main window's exact title, a window stored off the screens brought back onto one, a menu
-# shortcut from the address box, the open-file picture on screen and opening its dialog, and the
-# delete question answered with its French buttons.
+# shortcut from the address box, the open-file picture on screen and opening its dialog, the
+# shortcut that marks the subscription chosen read, and the delete question answered with its
+# French buttons.
 #
 # Usage: what_a_person_sees.sh PATH_TO_TAMSIK (exit status: see x_desktop.sh)
 set -uo pipefail
@@ -99,6 +100,15 @@ select_the_subscription() {
   xdotool mousemove --sync --window "$main_window" 60 $((height - 60)) click 1 key --clearmodifiers Home Down
 }
 
+every_item_read() { grep -q 'tamsik:read="1"' "$data_directory/feeds/1.xml"; }
+
+ctrl_shift_r_marks_the_subscription_read() {
+  every_item_read && fail "the fixture's item is read already"
+  select_the_subscription
+  xdotool key --clearmodifiers ctrl+shift+r
+  wait_until 10 "Ctrl+Maj+R left the item unread in its cache file" every_item_read
+}
+
 the_delete_question_answers_in_french() {
   local question
   select_the_subscription
@@ -121,7 +131,7 @@ the_delete_question_answers_in_french() {
 
 for check in the_main_window_has_its_own_title_alone a_window_stored_off_the_screen_comes_back \
   ctrl_e_works_from_the_address_box the_open_file_picture_shows_and_opens_its_dialog \
-  the_delete_question_answers_in_french; do
+  ctrl_shift_r_marks_the_subscription_read the_delete_question_answers_in_french; do
   "$check"
   echo "ok: ${check//_/ }"
 done
