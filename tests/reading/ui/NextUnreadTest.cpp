@@ -1,24 +1,20 @@
 #include <memory>
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
 
 #include "reading/ui/ItemList.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/UnreadCount.h"
 #include "subscriptions/ui/MarkAllRead.h"
-#include "subscriptions/ui/SubscriptionTreeWindow.h"
+#include "subscriptions/ui/UnreadTreeWindow.h"
 #include "support/ui/CommandKeys.h"
-#include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::FavoritesTree;
 using tamsik::test::DataDirectory;
-using tamsik::test::Fixture;
-using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::TreeWindow;
+using tamsik::test::UnreadTreeWindow;
 
 namespace {
 
@@ -32,11 +28,7 @@ class NextUnreadTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        m_boxes.reset();
-        m_window.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_start.reset(); }
 
     void nGoesToTheNextUnreadItem_data() {
         QTest::addColumn<QString>("shown");   // the node clicked
@@ -138,21 +130,13 @@ private:
     // and "Neuf trois", one read; Tennis has no cache file. Every count is known: feeds.xml's for
     // Monde (3), Tennis (0) and Club (4), Blog's read at start.
     void Start() {
-        m_data = std::make_unique<DataDirectory>("feeds_unread_counts.xml",
-                                                 std::initializer_list<const char*>{"2"});
-        QVERIFY(m_data->isValid());
-        for (const char* key : {"6", "10"}) {
-            QVERIFY(QFile::copy(Fixture("rss20_read_and_deleted.xml"), m_data->cacheFile(key)));
-            QFile(m_data->cacheFile(key)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Ok);
-        m_window = std::make_unique<TreeWindow>(m_data->path());
+        m_start = std::make_unique<UnreadTreeWindow>(std::initializer_list<const char*>{"2"},
+                                                     std::initializer_list<const char*>{"6", "10"});
+        QVERIFY(m_start->data.isValid());
+        QVERIFY(m_start->shown);
+        m_data = &m_start->data;
+        m_window = m_start->window.get();
         m_window->settings.readTime = 5000;
-        m_window->window.resize(800, 600);
-        m_window->window.show();
-        m_window->window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
-        m_window->tree->LoadTree();
         m_window->tree->CountUnreadInBackground();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->tree->countingInBackground(), kWait);
         QCOMPARE(m_window->node("Blog")->text(0), QStringLiteral("Blog (3)"));
@@ -166,9 +150,9 @@ private:
 
     QTreeWidget* lvw() const { return m_window->window.lvwItems(); }
 
-    std::unique_ptr<DataDirectory> m_data;
-    std::unique_ptr<MessageBoxAnswerer> m_boxes;
-    std::unique_ptr<TreeWindow> m_window;
+    std::unique_ptr<UnreadTreeWindow> m_start;
+    DataDirectory* m_data = nullptr;
+    TreeWindow* m_window = nullptr;
 };
 
 QTEST_MAIN(NextUnreadTest)

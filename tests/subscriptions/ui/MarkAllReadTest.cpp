@@ -1,30 +1,26 @@
 #include "subscriptions/ui/MarkAllRead.h"
 
 #include <memory>
-#include <string>
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 
-#include "SubscriptionTreeWindow.h"
 #include "TreeCaptions.h"
+#include "UnreadTreeWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/UnreadCount.h"
 #include "support/core/FileSizeLimit.h"
 #include "support/ui/CommandKeys.h"
-#include "support/ui/MessageBoxAnswerer.h"
 
 using tamsik::FavoritesTree;
 using tamsik::MarkAllRead;
 using tamsik::SubscriptionTree;
 using tamsik::test::Captions;
 using tamsik::test::DataDirectory;
-using tamsik::test::Fixture;
-using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::TreeWindow;
+using tamsik::test::UnreadTreeWindow;
 
 namespace {
 
@@ -42,11 +38,7 @@ class MarkAllReadTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        m_boxes.reset();
-        m_window.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_start.reset(); }
 
     void theNodesSubscriptionsAreMarkedInTheirCacheFiles_data() {
         QTest::addColumn<QString>("node");
@@ -146,20 +138,12 @@ private:
     // Monde and Tennis hold 2 unread items, Club and Blog 3; feeds.xml says Monde 3, Tennis 0,
     // Club 4, and nothing of Blog.
     void Start() {
-        m_data = std::make_unique<DataDirectory>("feeds_unread_counts.xml",
-                                                 std::initializer_list<const char*>{"2", "4"});
-        QVERIFY(m_data->isValid());
-        for (const char* key : {"6", "10"}) {
-            QVERIFY(QFile::copy(Fixture("rss20_read_and_deleted.xml"), m_data->cacheFile(key)));
-            QFile(m_data->cacheFile(key)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
-        m_window = std::make_unique<TreeWindow>(m_data->path());
-        m_window->window.resize(800, 600);
-        m_window->window.show();
-        m_window->window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
-        tree()->LoadTree();
+        m_start = std::make_unique<UnreadTreeWindow>(std::initializer_list<const char*>{"2", "4"},
+                                                     std::initializer_list<const char*>{"6", "10"});
+        QVERIFY(m_start->data.isValid());
+        QVERIFY(m_start->shown);
+        m_data = &m_start->data;
+        m_window = m_start->window.get();
     }
 
     // The unread items of Monde, Tennis, Club and Blog as their cache files hold them.
@@ -194,9 +178,9 @@ private:
     SubscriptionTree* tree() const { return m_window->tree; }
     MarkAllRead* marker() const { return m_window->panes.markAllRead; }
 
-    std::unique_ptr<DataDirectory> m_data;
-    std::unique_ptr<MessageBoxAnswerer> m_boxes;
-    std::unique_ptr<TreeWindow> m_window;
+    std::unique_ptr<UnreadTreeWindow> m_start;
+    DataDirectory* m_data = nullptr;
+    TreeWindow* m_window = nullptr;
 };
 
 QTEST_MAIN(MarkAllReadTest)

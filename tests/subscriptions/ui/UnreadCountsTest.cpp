@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "TreeCaptions.h"
+#include "UnreadTreeWindow.h"
 #include "UpdateWindow.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionFile.h"
@@ -28,6 +29,7 @@ using tamsik::test::MessageBoxAnswerer;
 using tamsik::test::Replaced;
 using tamsik::test::ScriptedFeeds;
 using tamsik::test::TreeWindow;
+using tamsik::test::UnreadTreeWindow;
 using tamsik::test::UpdateData;
 using tamsik::test::UpdateWindow;
 
@@ -74,11 +76,7 @@ class UnreadCountsTest : public QObject {
 private slots:
     void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
 
-    void cleanup() {
-        m_boxes.reset();
-        m_window.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_start.reset(); }
 
     void theCountsFeedsXmlKeptShowAtStartWithoutACacheFileRead() {
         Start({});
@@ -260,8 +258,9 @@ private slots:
         QCOMPARE(tree()->SaveTreeState(), tamsik::SubscriptionEdit::Written);
 
         QCOMPARE(KeptCounts(m_data->feedsXml()), QStringList({"2=2", "4=0", "6=4", "10=3"}));
-        m_window.reset();
-        m_window = std::make_unique<TreeWindow>(m_data->path());
+        m_start->window.reset();
+        m_start->window = std::make_unique<TreeWindow>(m_data->path());
+        m_window = m_start->window.get();
         tree()->LoadTree();
         QCOMPARE(Captions(tvw()), shown);
         // Nothing is left to count at this start.
@@ -290,14 +289,12 @@ private slots:
 
 private:
     void Start(std::initializer_list<const char*> cachedKeys) {
-        m_data = std::make_unique<DataDirectory>("feeds_unread_counts.xml", cachedKeys);
-        QVERIFY(m_data->isValid());
-        m_boxes = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
-        m_window = std::make_unique<TreeWindow>(m_data->path());
-        m_window->window.resize(800, 600);
-        m_window->window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
-        tree()->LoadTree();
+        m_start = std::make_unique<UnreadTreeWindow>(cachedKeys);
+        QVERIFY(m_start->data.isValid());
+        QVERIFY(m_start->shown);
+        m_data = &m_start->data;
+        m_window = m_start->window.get();
+        m_boxes = &m_start->boxes;
     }
 
     // The row chosen in the list, as a click leaves it.
@@ -311,9 +308,10 @@ private:
     SubscriptionTree* tree() const { return m_window->tree; }
     FavoritesTree* tvw() const { return m_window->tvw(); }
 
-    std::unique_ptr<DataDirectory> m_data;
-    std::unique_ptr<MessageBoxAnswerer> m_boxes;
-    std::unique_ptr<TreeWindow> m_window;
+    std::unique_ptr<UnreadTreeWindow> m_start;
+    DataDirectory* m_data = nullptr;
+    MessageBoxAnswerer* m_boxes = nullptr;
+    TreeWindow* m_window = nullptr;
 };
 
 QTEST_MAIN(UnreadCountsTest)
