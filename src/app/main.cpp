@@ -6,6 +6,7 @@
 
 #include "app/core/CommandLineText.h"
 #include "app/ui/Application.h"
+#include "app/ui/SceneGraphRendering.h"
 #include "app/ui/TerminationSignal.h"
 #include "app/ui/frmPrinc.h"
 #include "support/core/Version.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     // The embedded browser shares its graphics contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    tamsik::ChooseSceneGraphRendering();
     // No display name: on X11 Qt would append it to every window's title, and each window names
     // itself ("Tamsik 3.1", "Options", ...).
     QApplication::setApplicationName(QStringLiteral("tamsik"));
