@@ -1,6 +1,7 @@
 #include "app/ui/frmPrinc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include "app/ui/PaneArea.h"
 #include "reading/ui/ItemFilterBar.h"
 #include "support/core/Version.h"
+#include "support/ui/RepaintThrottle.h"
 
 namespace tamsik {
 namespace {
@@ -46,6 +48,8 @@ private:
 };
 
 constexpr int kReadColumnWidthPixels = params::kReadColumnWidth;
+// Four paints a second at the most.
+constexpr std::chrono::milliseconds kStatusPaintInterval{250};
 
 QToolBar* Band(const QString& name, QWidget* parent) {
     auto* band = new QToolBar(parent);
@@ -174,6 +178,8 @@ void frmPrinc::buildStatusBar() {
     m_prbChargement->setTextVisible(false);
     m_prbChargement->hide();
     inside->addWidget(m_prbChargement);
+    m_statePainting = new RepaintThrottle(*m_statePanel, kStatusPaintInterval);
+    m_progressPainting = new RepaintThrottle(*m_prbChargement, kStatusPaintInterval);
     m_stabPrinc->addWidget(m_statePanel, 500);
     m_stabPrinc->addWidget(progressPanel, 150);
     m_stabPrinc->addWidget(new Panel("glue", 200, m_stabPrinc), 200);

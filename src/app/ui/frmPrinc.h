@@ -22,6 +22,8 @@ class QWebEngineView;
 
 namespace tamsik {
 
+class RepaintThrottle;
+
 class ItemFilterBar;
 class PaneArea;
 struct Settings;
@@ -54,7 +56,9 @@ public:
     QStatusBar* stabPrinc() const { return m_stabPrinc; }
     QLabel* statePanel() const { return m_statePanel; } // the status text
     QProgressBar* prbChargement() const { return m_prbChargement; }
-    StatusLine statusLine() const { return {*m_statePanel, *m_prbChargement}; }
+    StatusLine statusLine() const {
+        return {*m_statePanel, *m_prbChargement, m_statePainting, m_progressPainting};
+    }
 
     // Puts the browser toolbar into its host above the browser pane; the window owns it then.
     void setBrowserToolbar(QToolBar* toolbar);
@@ -104,6 +108,9 @@ private:
     QStatusBar* m_stabPrinc = nullptr;
     QLabel* m_statePanel = nullptr;
     QProgressBar* m_prbChargement = nullptr;
+    // Through a run of updates, the status text and the progress bar paint a few times a second.
+    RepaintThrottle* m_statePainting = nullptr;
+    RepaintThrottle* m_progressPainting = nullptr;
     std::map<std::string, RebarBand> m_bands; // by name, as read: id, chevron, caption, fixed mark
     std::string m_restoredLayout;
     bool m_everShown = false;

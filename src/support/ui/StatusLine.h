@@ -6,13 +6,19 @@ class QString;
 
 namespace tamsik {
 
+class RepaintThrottle;
+
 // The status bar's text and progress bar, shared by the panes that report on a download or a
-// page being loaded. Both widgets belong to the main window, which outlives the panes.
+// page being loaded. Both widgets belong to the main window, which outlives the panes; so do
+// the throttles that hold back their painting through a burst of changes, when given.
 class StatusLine {
 public:
-    StatusLine(QLabel& text, QProgressBar& progress)
+    StatusLine(QLabel& text, QProgressBar& progress, RepaintThrottle* textPainting = nullptr,
+               RepaintThrottle* progressPainting = nullptr)
         : m_text(&text)
-        , m_progress(&progress) {}
+        , m_progress(&progress)
+        , m_textPainting(textPainting)
+        , m_progressPainting(progressPainting) {}
 
     void setText(const QString& text) const;
     void showProgress() const;
@@ -21,8 +27,12 @@ public:
     void hideProgress() const;
 
 private:
+    void ProgressChanging() const;
+
     QLabel* m_text;
     QProgressBar* m_progress;
+    RepaintThrottle* m_textPainting;
+    RepaintThrottle* m_progressPainting;
 };
 
 } // namespace tamsik
