@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QAction>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 #include "subscriptions/core/UpdateSchedule.h"
@@ -75,12 +76,14 @@ UpdateScheduler::UpdateScheduler(QObject& owner, CommandSet& commands, CommandDi
             [this](const QString& key, int) { TurnEnded(key); });
     connect(&m_updater, &SubscriptionUpdater::passedOver, this, &UpdateScheduler::TurnEnded);
     connect(&m_updater, &SubscriptionUpdater::updatesInTurnSettled, this, &UpdateScheduler::EndFinishedLoops);
-    m_updater.setNextInTurn([this] { return NextInTurn(); });
+    // The updater goes first when the window's children are destroyed, but need not.
+    m_updater.setNextInTurn([scheduler = QPointer<UpdateScheduler>(this)] {
+        return scheduler != nullptr ? scheduler->NextInTurn() : nullptr;
+    });
     m_dispatch.on(command::kUpdateAll, [this] { UpdateAll(); });
 }
 
 UpdateScheduler::~UpdateScheduler() {
-    m_updater.setNextInTurn({});
     m_dispatch.on(command::kUpdateAll, {});
 }
 
