@@ -98,8 +98,13 @@ SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine statusLine, 
         },
         [this](const std::string& key) { return m_tree.dicNodes().Contains(key); },
         [this] { return !m_bUpdating; });
+    // Shown as being updated while in touch with its server and while merged, as a single update
+    // is: a download that ended early and waits for its turn leaves its subscription free to be
+    // shown, moved or deleted meanwhile.
     connect(m_queue, &UpdateQueue::downloadStarted, this,
             [this](const QString& key) { m_tree.setUpdating(key.toStdString(), true); });
+    connect(m_queue, &UpdateQueue::downloadEnded, this,
+            [this](const QString& key) { m_tree.setUpdating(key.toStdString(), false); });
     connect(m_queue, &UpdateQueue::turnCame, this, &SubscriptionUpdater::TakeTurn);
     connect(m_queue, &UpdateQueue::passedOver, this, &SubscriptionUpdater::passedOver);
     connect(m_queue, &UpdateQueue::settled, this, &SubscriptionUpdater::OnQueueSettled);
@@ -201,6 +206,7 @@ void SubscriptionUpdater::TakeTurn(const FinishedDownload& download) {
         }
         m_updateFile = download.file;
         m_updateAnswer = download.answer;
+        m_tree.setUpdating(m_updateKey, true);
         ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
         CompleteUpdate(download.status);
         m_queue->EndTurn();

@@ -40,7 +40,8 @@ bool IsConnected();
 // The updates in turn, for the scheduler's walks, download several subscriptions side by side
 // (UpdateQueue) and merge them one at a time in the order they were given, each as a single
 // update ends: its status texts, its merge, its announcement and its refresh. Each shows as being
-// updated in the tree from the start of its download to the end of its merge.
+// updated in the tree while its download runs and while it is merged, not while it waits for its
+// turn in between.
 //
 // Keeps per subscription what its server said about the copy the cache file holds (the ETag and
 // Last-Modified of the last answer) and how long a server asked to be left alone (Retry-After of

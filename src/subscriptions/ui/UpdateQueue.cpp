@@ -179,6 +179,7 @@ void UpdateQueue::OnDownloaded(std::size_t slot, DownloadStatus status) {
     found->state = State::Downloaded;
     found->status = status;
     found->answer = m_slots[slot].downloader->answer();
+    emit downloadEnded(QString::fromStdString(found->request.key));
     Fill();
     HandOnWhenReady();
     emit settled();

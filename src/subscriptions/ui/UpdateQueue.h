@@ -83,6 +83,8 @@ public:
 
 signals:
     void downloadStarted(const QString& key);
+    // Before its turn: the download has ended, whatever its outcome.
+    void downloadEnded(const QString& key);
     void turnCame(const tamsik::FinishedDownload& download);
     void passedOver(const QString& key);
     // After each step: a download or a turn ended, or subscriptions were taken. Not emitted from

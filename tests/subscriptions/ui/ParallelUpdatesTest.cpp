@@ -202,8 +202,9 @@ private slots:
                                   feeds.size() - 1 - static_cast<std::size_t>(held), kWait);
         QCOMPARE(states, expected);
         QVERIFY(m_window->scheduler->isWalkingTree());
+        // The held one is in touch with its server; the ones waiting for their turn are not.
         for (std::size_t i = static_cast<std::size_t>(held); i < feeds.size(); ++i) {
-            QCOMPARE(KindOf(m_window->node(Name(i))), "updating");
+            QCOMPARE(KindOf(m_window->node(Name(i))), static_cast<int>(i) == held ? "updating" : "feed");
             QCOMPARE(CachedItems(m_data->cacheFile(Key(i))), kCachedTitles);
         }
         ReleaseAll();
@@ -230,22 +231,27 @@ private slots:
         QTest::addColumn<std::vector<Feed>>("feeds");
         QTest::addColumn<int>("deleted");
         QTest::addColumn<bool>("downloaded");
+        // Shown as being updated, a subscription cannot be deleted by itself; its folder can.
+        QTest::addColumn<bool>("withItsFolder");
         // Flux 3 waits behind the two held downloads its host allows at once.
         QTest::newRow("before its download started")
             << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.1", true}, {"127.0.0.1"}, {"127.0.0.2"}} << 2
-            << false;
+            << false << false;
         QTest::newRow("while its download runs")
-            << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.2", true}, {"localhost"}} << 1 << true;
+            << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.2", true}, {"localhost"}} << 1 << true
+            << true;
         QTest::newRow("its download ended, waiting for its turn")
-            << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.2"}, {"localhost"}} << 1 << true;
+            << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.2"}, {"localhost"}} << 1 << true << false;
+        QTest::newRow("its download ended, with its folder")
+            << std::vector<Feed>{{"127.0.0.1", true}, {"127.0.0.2"}, {"localhost"}} << 1 << true << true;
     }
 
     void aSubscriptionDeletedMeanwhileIsNeitherMergedNorBroughtBack() {
         QFETCH(std::vector<Feed>, feeds);
         QFETCH(int, deleted);
         QFETCH(bool, downloaded);
+        QFETCH(bool, withItsFolder);
         const auto index = static_cast<std::size_t>(deleted);
-        // A subscription shown as being updated cannot be deleted by itself; its folder can.
         feeds[index].inFolder = true;
         Start(feeds);
         QSignalSpy walkEnded(m_window->scheduler, &UpdateScheduler::treeWalkEnded);
@@ -262,8 +268,11 @@ private slots:
         QCOMPARE(RequestsFor(index), downloaded ? std::size_t{1} : std::size_t{0});
         {
             const tamsik::test::MessageBoxAnswerer yes(QMessageBox::Yes);
-            m_window->tree->DeleteNode(m_window->node("Dossier"));
+            m_window->tree->DeleteNode(
+                m_window->node(withItsFolder ? QStringLiteral("Dossier") : Name(index)));
             QCOMPARE(yes.seen().size(), 1);
+            QCOMPARE(yes.seen().front().title, withItsFolder ? QStringLiteral("Supprimer dossier")
+                                                             : QStringLiteral("Supprimer abonnement"));
         }
         QVERIFY(m_window->node(Name(index)) == nullptr);
         ReleaseAll();
@@ -285,6 +294,24 @@ private slots:
         QVERIFY(!QFile::exists(m_data->cacheFile(Key(index))));
         QVERIFY(!m_window->tree->tables().updatedate.Contains(Key(index).toStdString()));
         QCOMPARE(DownloadFilesLeft(), QStringList());
+    }
+
+    // Shown while its download waits for its turn, the subscription's list is refilled by its merge.
+    void aSubscriptionShownMeanwhileIsListedAsMerged() {
+        Start({{"127.0.0.1", true}, {"127.0.0.2"}, {"localhost"}, {"127.0.0.2"}});
+        QSignalSpy walkEnded(m_window->scheduler, &UpdateScheduler::treeWalkEnded);
+        QVERIFY(m_window->scheduler->UpdateAll());
+        QTRY_COMPARE_WITH_TIMEOUT(WaitingDownloads().size(), std::size_t{3}, kWait);
+
+        m_window->click(m_window->node(Name(3)));
+        QCOMPARE(m_window->listedTitles(), kCachedTitles);
+        ReleaseAll();
+        QVERIFY(walkEnded.wait(kWait));
+
+        const QStringList merged{"Nouveau un", "Nouveau deux", "Gardé un", "Gardé deux"};
+        QCOMPARE(CachedItems(m_data->cacheFile(Key(3))), merged);
+        QCOMPARE(m_window->listedTitles(), merged);
+        QCOMPARE(m_window->state(), Done(3));
     }
 
     void stoppingAtShutdownDropsEveryDownloadUnderWay() {
