@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,9 +63,7 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 class FeedServer {
 public:
     explicit FeedServer(const char* address) {
-        if (!m_server.listen(QHostAddress(QString::fromLatin1(address)))) {
-            std::abort();
-        }
+        m_server.listen(QHostAddress(QString::fromLatin1(address)));
         const std::string body = Feed(0, kNewItems + kCachedItems);
         m_answer = QByteArray::fromStdString("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n"
                                              "Connection: close\r\nContent-Length: " +
@@ -86,6 +83,7 @@ public:
         });
     }
 
+    bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 
 private:
@@ -98,6 +96,10 @@ void UpdateAllOf200SubscriptionsOnLoopback(benchmark::State& state) {
     std::vector<std::unique_ptr<FeedServer>> servers;
     for (const char* address : kAddresses) {
         servers.push_back(std::make_unique<FeedServer>(address));
+        if (!servers.back()->isListening()) {
+            state.SkipWithError("a loopback address could not be listened on");
+            return;
+        }
     }
     QTemporaryDir directory;
     const std::filesystem::path data = directory.path().toStdString();

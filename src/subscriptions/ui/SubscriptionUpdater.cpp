@@ -213,12 +213,14 @@ void SubscriptionUpdater::TakeTurn(const FinishedDownload& download) {
     });
 }
 
+// "actualiser" is off while updates in turn are under way, since UpdateFeed refuses then.
 void SubscriptionUpdater::OnQueueSettled() {
     const bool running = m_queue->isRunning();
-    if (m_queueWasRunning && !running && !m_bUpdating && !m_bUpdatingAll) {
-        if (QAction* refresh = m_commands.action(command::kRefresh)) {
-            refresh->setEnabled(true);
-        }
+    QAction* refresh = m_commands.action(command::kRefresh);
+    if (refresh != nullptr && running && !m_queueWasRunning) {
+        refresh->setEnabled(false);
+    } else if (refresh != nullptr && !running && m_queueWasRunning && !m_bUpdating && !m_bUpdatingAll) {
+        refresh->setEnabled(true);
     }
     m_queueWasRunning = running;
     emit updatesInTurnSettled();

@@ -93,9 +93,6 @@ public:
     // tmpupd.xml in the data directory.
     std::filesystem::path downloadPath() const;
 
-    // The downloads of the updates in turn.
-    UpdateQueue* updateQueue() const { return m_queue; }
-
     // At shutdown: the running downloads are dropped and their subscriptions left as they were.
     void Stop();
 

@@ -135,8 +135,8 @@ void UpdateQueue::PassOverDeleted() {
     }
 }
 
-// No further ahead than one subscription waiting per slot: the ones taken are the ones whose
-// turn has come, for the tree walks that give them out.
+// No more than one subscription waiting per slot: the walks snapshot a folder and check a key
+// when they give out what follows, so they are not run far ahead of the downloads.
 void UpdateQueue::TakeFromNext() {
     const auto waiting = [this] {
         return static_cast<std::size_t>(std::ranges::count_if(

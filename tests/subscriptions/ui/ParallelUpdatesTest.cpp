@@ -363,8 +363,12 @@ private slots:
         QVERIFY(m_window->dispatch.dispatch("mnuRafraichir"));
 
         QTRY_COMPARE_WITH_TIMEOUT(m_open->now(), std::size_t{6}, kWait);
+        // A single update is refused while the folder's run, as while another single one runs.
+        QVERIFY(!m_window->action("actualiser")->isEnabled());
+        m_window->updater->UpdateFeed(m_window->node(Name(0)));
         ReleaseAll();
         QVERIFY(walkEnded.wait(kWait));
+        QVERIFY(m_window->action("actualiser")->isEnabled());
         QCOMPARE(ended, QStringList({"2", "3", "4", "5", "6", "7"}));
         QCOMPARE(RequestsFor(0), std::size_t{0});
         QCOMPARE(RequestsFor(feeds.size() - 1), std::size_t{0});
