@@ -87,6 +87,27 @@ SubscriptionUpdater::SubscriptionUpdater(QObject& owner, StatusLine statusLine, 
     connect(m_dwlUpdate, &Downloader::downloadComplete, this, [this](DownloadStatus status) {
         WhenNoFeedLoads(this, [this, status] { dwlUpdate_DownloadComplete(status); });
     });
+    m_queue = new UpdateQueue(
+        *this, m_dataDirectory,
+        [this]() -> std::optional<FeedRequest> {
+            QTreeWidgetItem* node = m_nextInTurn ? m_nextInTurn() : nullptr;
+            if (node == nullptr) {
+                return std::nullopt;
+            }
+            return RequestOf(node);
+        },
+        [this](const std::string& key) { return m_tree.dicNodes().Contains(key); },
+        [this] { return !m_bUpdating; });
+    // Shown as being updated while in touch with its server and while merged, as a single update
+    // is: a download that ended early and waits for its turn leaves its subscription free to be
+    // shown, moved or deleted meanwhile.
+    connect(m_queue, &UpdateQueue::downloadStarted, this,
+            [this](const QString& key) { m_tree.setUpdating(key.toStdString(), true); });
+    connect(m_queue, &UpdateQueue::downloadEnded, this,
+            [this](const QString& key) { m_tree.setUpdating(key.toStdString(), false); });
+    connect(m_queue, &UpdateQueue::turnCame, this, &SubscriptionUpdater::TakeTurn);
+    connect(m_queue, &UpdateQueue::passedOver, this, &SubscriptionUpdater::passedOver);
+    connect(m_queue, &UpdateQueue::settled, this, &SubscriptionUpdater::OnQueueSettled);
     connect(m_dwlUpdate, &Downloader::downloadProgress, this,
             [this](double progress) { dwlUpdate_DownloadProgress(progress); });
     m_dispatch.on(command::kRefresh, [this] { UpdateSelectedNode(); });
@@ -115,14 +136,36 @@ void SubscriptionUpdater::UpdateSelectedNode() {
     }
 }
 
+FeedRequest SubscriptionUpdater::RequestOf(QTreeWidgetItem* node) const {
+    FeedRequest request;
+    request.key = FavoritesTree::NodeKey(node).toStdString();
+    request.name = FavoritesTree::NodeName(node);
+    // Only this one scheme is rewritten: "feed:http://..." goes to the download as it is.
+    request.address = FavoritesTree::NodeUrl(node);
+    if (request.address.startsWith(kFeedScheme)) {
+        request.address.replace(0, kFeedScheme.size(), kHttpScheme);
+    }
+    const SubscriptionTables& tables = m_tree.tables();
+    if (const std::string* stored = tables.usernames.Find(request.key)) {
+        request.userName = Text(*stored);
+        request.password = Text(DecipherPassword(m_DESCrypt, m_passwordKeyPrefix, request.key,
+                                                 tables.passwords.Get(request.key).value_or(std::string())));
+    }
+    if (const DownloadValidators* validators = m_validators.Find(request.key)) {
+        request.validators = *validators;
+    }
+    return request;
+}
+
 void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
     // While a feed is parsed, nothing else may load or merge one.
-    if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || m_bUpdating ||
+    if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || isUpdating() ||
         FeedLoadsWaiting()) {
         return;
     }
-    m_updateKey = FavoritesTree::NodeKey(node).toStdString();
-    m_updateName = FavoritesTree::NodeName(node);
+    const FeedRequest request = RequestOf(node);
+    m_updateKey = request.key;
+    m_updateName = request.name;
     m_tree.setUpdating(m_updateKey, true);
     m_bUpdating = true;
     if (QAction* refresh = m_commands.action(command::kRefresh)) {
@@ -130,23 +173,12 @@ void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
     }
     ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
     m_status.showProgress();
+    m_dwlUpdate->download(request.address, 0, ToQString(downloadPath()), request.userName, request.password,
+                          request.validators);
+}
 
-    // Only this one scheme is rewritten: "feed:http://..." goes to the download as it is.
-    QString address = FavoritesTree::NodeUrl(node);
-    if (address.startsWith(kFeedScheme)) {
-        address.replace(0, kFeedScheme.size(), kHttpScheme);
-    }
-    QString userName;
-    QString password;
-    const SubscriptionTables& tables = m_tree.tables();
-    if (const std::string* stored = tables.usernames.Find(m_updateKey)) {
-        userName = Text(*stored);
-        password = Text(DecipherPassword(m_DESCrypt, m_passwordKeyPrefix, m_updateKey,
-                                         tables.passwords.Get(m_updateKey).value_or(std::string())));
-    }
-    const DownloadValidators* validators = m_validators.Find(m_updateKey);
-    m_dwlUpdate->download(address, 0, ToQString(downloadPath()), userName, password,
-                          validators != nullptr ? *validators : DownloadValidators{});
+void SubscriptionUpdater::UpdateInTurn() {
+    m_queue->TopUp();
 }
 
 void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
@@ -155,6 +187,46 @@ void SubscriptionUpdater::dwlUpdate_DownloadProgress(double progress) {
 
 void SubscriptionUpdater::dwlUpdate_DownloadComplete(DownloadStatus status) {
     m_status.hideProgress();
+    m_updateFile = downloadPath();
+    m_updateAnswer = m_dwlUpdate->answer();
+    CompleteUpdate(status);
+}
+
+// As a single update does from its start, without the progress of a download that has ended.
+void SubscriptionUpdater::TakeTurn(const FinishedDownload& download) {
+    m_bUpdating = true;
+    if (QAction* refresh = m_commands.action(command::kRefresh)) {
+        refresh->setEnabled(false);
+    }
+    m_updateKey = download.key;
+    m_updateName = download.name;
+    WhenNoFeedLoads(this, [this, download, stops = m_stops] {
+        if (stops != m_stops) {
+            return;
+        }
+        m_updateFile = download.file;
+        m_updateAnswer = download.answer;
+        m_tree.setUpdating(m_updateKey, true);
+        ShowState(QStringLiteral("Mise à jour de ") + m_updateName);
+        CompleteUpdate(download.status);
+        m_queue->EndTurn();
+    });
+}
+
+// "actualiser" is off while updates in turn are under way, since UpdateFeed refuses then.
+void SubscriptionUpdater::OnQueueSettled() {
+    const bool running = m_queue->isRunning();
+    QAction* refresh = m_commands.action(command::kRefresh);
+    if (refresh != nullptr && running && !m_queueWasRunning) {
+        refresh->setEnabled(false);
+    } else if (refresh != nullptr && !running && m_queueWasRunning && !m_bUpdating && !m_bUpdatingAll) {
+        refresh->setEnabled(true);
+    }
+    m_queueWasRunning = running;
+    emit updatesInTurnSettled();
+}
+
+void SubscriptionUpdater::CompleteUpdate(DownloadStatus status) {
     std::optional<int> newItems = 0;
     std::filesystem::path cacheFile;
     // A subscription deleted during its download has no cache file left to merge into.
@@ -164,8 +236,8 @@ void SubscriptionUpdater::dwlUpdate_DownloadComplete(DownloadStatus status) {
             newItems = MergeIntoCache(cacheFile);
         } else if (status == DownloadStatus::NotModified) {
             ExpireCache(cacheFile);
-        } else if (AsksToWait(status) && m_dwlUpdate->answer().retryAfter) {
-            m_postponements.Postpone(m_updateKey, *m_dwlUpdate->answer().retryAfter);
+        } else if (AsksToWait(status) && m_updateAnswer.retryAfter) {
+            m_postponements.Postpone(m_updateKey, *m_updateAnswer.retryAfter);
         }
     }
     if (newItems) {
@@ -179,7 +251,7 @@ void SubscriptionUpdater::dwlUpdate_DownloadComplete(DownloadStatus status) {
 
 std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::path& cacheFile) {
     FeedDocument download;
-    if (LoadFeedDocument(download, downloadPath()) != FeedLoad::Loaded) {
+    if (LoadFeedDocument(download, m_updateFile) != FeedLoad::Loaded) {
         return 0;
     }
     // The read and deletion marks the user gave the items meanwhile are in the file the merge reads.
@@ -190,7 +262,7 @@ std::optional<int> SubscriptionUpdater::MergeIntoCache(const std::filesystem::pa
     if (loaded == FeedLoad::FileNotFound || IsEmptyFile(cacheFile)) {
         // The file could not be written at subscription, or was deleted or emptied: it starts
         // again from the feed as it is now, every item of it new.
-        if (!CopyIntoCacheFile(downloadPath(), m_dataDirectory, m_updateKey)) {
+        if (!CopyIntoCacheFile(m_updateFile, m_dataDirectory, m_updateKey)) {
             return std::nullopt;
         }
         newItems = download.itemCount();
@@ -283,7 +355,7 @@ void SubscriptionUpdater::RefreshFeedOnDisplay(const std::filesystem::path& cach
 // An answer without validators leaves the ones kept; one with either replaces both, so that an
 // ETag the server stopped sending is not sent back with its new Last-Modified.
 void SubscriptionUpdater::KeepValidators() {
-    const DownloadValidators& answered = m_dwlUpdate->answer().validators;
+    const DownloadValidators& answered = m_updateAnswer.validators;
     if (!answered.entityTag.isEmpty() || !answered.lastModified.isEmpty()) {
         m_validators.Set(m_updateKey, answered);
     }
@@ -291,10 +363,14 @@ void SubscriptionUpdater::KeepValidators() {
 
 void SubscriptionUpdater::EndUpdate(int newItems, const QString& outcome) {
     m_tree.setUpdating(m_updateKey, false);
-    if (QAction* refresh = m_commands.action(command::kRefresh); refresh != nullptr && !m_bUpdatingAll) {
+    // Updates in turn leave it off until the last of them has ended.
+    if (QAction* refresh = m_commands.action(command::kRefresh);
+        refresh != nullptr && !m_bUpdatingAll && !m_queue->isRunning()) {
         refresh->setEnabled(true);
     }
     m_bUpdating = false;
+    // An update in turn that ended its download meanwhile may now be merged.
+    m_queue->HandOnWhenReady();
     // Joined rather than filled in, so that a name holding "%2" stays as it is.
     ShowState(QStringLiteral("Mise à jour de ") + m_updateName + outcome);
     // A failed update waits a whole interval too, so that a broken feed is not fetched every minute.
@@ -311,6 +387,12 @@ void SubscriptionUpdater::ShowState(const QString& text) {
 
 void SubscriptionUpdater::Stop() {
     m_dwlUpdate->cancel();
+    for (const std::string& key : m_queue->startedKeys()) {
+        m_tree.setUpdating(key, false);
+    }
+    m_queue->Stop();
+    m_queueWasRunning = false;
+    ++m_stops;
     if (m_bUpdating) {
         m_tree.setUpdating(m_updateKey, false);
         m_status.hideProgress();

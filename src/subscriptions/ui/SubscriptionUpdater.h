@@ -11,6 +11,7 @@
 #include "subscriptions/core/SubscriptionTable.h"
 #include "subscriptions/core/UpdateSchedule.h"
 #include "subscriptions/ui/Downloader.h"
+#include "subscriptions/ui/UpdateQueue.h"
 #include "support/ui/StatusLine.h"
 
 class QTreeWidgetItem;
@@ -36,6 +37,12 @@ bool IsConnected();
 // of the list when the subscription is on display. A request made while an update runs is
 // dropped, not queued.
 //
+// The updates in turn, for the scheduler's walks, download several subscriptions side by side
+// (UpdateQueue) and merge them one at a time in the order they were given, each as a single
+// update ends: its status texts, its merge, its announcement and its refresh. Each shows as being
+// updated in the tree while its download runs and while it is merged, not while it waits for its
+// turn in between.
+//
 // Keeps per subscription what its server said about the copy the cache file holds (the ETag and
 // Last-Modified of the last answer) and how long a server asked to be left alone (Retry-After of
 // a 429 or 503). Registers the commands "actualiser" and "mnuRafraichir" and empties them when
@@ -53,11 +60,19 @@ public:
 
     // Starts the update of a subscription node and returns at once. Does nothing without a
     // connection, for a node that is not a subscription waiting to be updated, or while an update
-    // runs.
+    // runs, updates in turn included.
     void UpdateFeed(QTreeWidgetItem* node);
 
-    // From the start of an update until its completion handler has ended.
-    bool isUpdating() const { return m_bUpdating; }
+    // Where the updates in turn take their subscriptions: the next node to update, a
+    // subscription not being updated, or null when there is none for now.
+    void setNextInTurn(std::function<QTreeWidgetItem*()> next) { m_nextInTurn = std::move(next); }
+    // Takes from that source what may be downloaded now. Each node given ends with `updateEnded`,
+    // or with `passedOver` when it is deleted before its download starts.
+    void UpdateInTurn();
+
+    // From the start of an update until its completion handler has ended, and while updates in
+    // turn are under way.
+    bool isUpdating() const { return m_bUpdating || m_queue->isRunning(); }
     // While the update of all subscriptions runs the end of one update leaves "actualiser" off.
     bool isUpdatingAll() const { return m_bUpdatingAll; }
     void setUpdatingAll(bool updatingAll) { m_bUpdatingAll = updatingAll; }
@@ -78,7 +93,7 @@ public:
     // tmpupd.xml in the data directory.
     std::filesystem::path downloadPath() const;
 
-    // At shutdown: the running download is dropped and its subscription left as it was.
+    // At shutdown: the running downloads are dropped and their subscriptions left as they were.
     void Stop();
 
 signals:
@@ -89,10 +104,21 @@ signals:
     void updateEnded(const QString& key, int newItems);
     // "actualiser" or "mnuRafraichir" on a folder: the scheduler updates what it holds.
     void folderUpdateRequested(QTreeWidgetItem* folder);
+    // A subscription given for an update in turn was deleted before its download started.
+    void passedOver(const QString& key);
+    // The updates in turn took a step: a download or an update ended, or subscriptions were taken.
+    void updatesInTurnSettled();
 
 private:
     void UpdateSelectedNode();
+    // What the download of a subscription node sends.
+    FeedRequest RequestOf(QTreeWidgetItem* node) const;
     void dwlUpdate_DownloadComplete(DownloadStatus status);
+    // An update in turn: its download has ended and the updates before it are done.
+    void TakeTurn(const FinishedDownload& download);
+    void OnQueueSettled();
+    // The download of `m_updateKey` has ended, into `m_updateFile` with `m_updateAnswer`.
+    void CompleteUpdate(DownloadStatus status);
     void dwlUpdate_DownloadProgress(double progress);
     // The merge of a download into the cache file; the number of new items.
     // The number of new items; nothing when the cache file could not be written.
@@ -122,6 +148,11 @@ private:
     std::string m_passwordKeyPrefix;
     clsDES& m_DESCrypt;
     Downloader* m_dwlUpdate = nullptr;
+    UpdateQueue* m_queue = nullptr;
+    std::function<QTreeWidgetItem*()> m_nextInTurn;
+    // Counts the stops, so that a turn put off until no feed loads is dropped after one.
+    unsigned m_stops = 0;
+    bool m_queueWasRunning = false;
     std::function<bool()> m_isConnected = IsConnected;
 
     SubscriptionTable<DownloadValidators> m_validators;
@@ -130,6 +161,9 @@ private:
     // The subscription being updated, by key and name: its node may be deleted meanwhile.
     std::string m_updateKey;
     QString m_updateName;
+    // Its download's file and answer.
+    std::filesystem::path m_updateFile;
+    DownloadAnswer m_updateAnswer;
     bool m_bUpdating = false;
     bool m_bUpdatingAll = false;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QAction>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 #include "subscriptions/core/UpdateSchedule.h"
@@ -21,7 +22,6 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kStartDelay = 1000ms;
 constexpr std::chrono::milliseconds kCheckInterval = 60000ms;
-constexpr std::chrono::milliseconds kPause = 100ms;
 
 std::vector<QString> ChildKeys(const QTreeWidgetItem* node) {
     std::vector<QString> keys;
@@ -64,23 +64,22 @@ UpdateScheduler::UpdateScheduler(QObject& owner, CommandSet& commands, CommandDi
     , m_tree(tree)
     , m_updater(updater) {
     setObjectName(QStringLiteral("UpdateScheduler"));
-    for (QTimer* timer :
-         {&m_timGlobalUpdate, &m_timUpdate, &m_walkPause, &m_walkWait, &m_checkPause, &m_checkWait}) {
+    for (QTimer* timer : {&m_timGlobalUpdate, &m_timUpdate}) {
         timer->setParent(this);
     }
     Prepare(m_timGlobalUpdate, "timGlobalUpdate", kStartDelay, true);
     Prepare(m_timUpdate, "timUpdate", kCheckInterval, true);
-    Prepare(m_walkPause, "walkPause", kPause, true);
-    Prepare(m_walkWait, "walkWait", kPause, false);
-    Prepare(m_checkPause, "checkPause", kPause, true);
-    Prepare(m_checkWait, "checkWait", kPause, false);
     connect(&m_timGlobalUpdate, &QTimer::timeout, this, &UpdateScheduler::timGlobalUpdate_Timer);
     connect(&m_timUpdate, &QTimer::timeout, this, &UpdateScheduler::timUpdate_Timer);
-    connect(&m_walkPause, &QTimer::timeout, this, &UpdateScheduler::VisitNextChild);
-    connect(&m_walkWait, &QTimer::timeout, this, &UpdateScheduler::AfterWalkStep);
-    connect(&m_checkPause, &QTimer::timeout, this, &UpdateScheduler::UpdateDueSubscription);
-    connect(&m_checkWait, &QTimer::timeout, this, &UpdateScheduler::AfterCheckStep);
     connect(&m_updater, &SubscriptionUpdater::folderUpdateRequested, this, &UpdateScheduler::UpdateFolder);
+    connect(&m_updater, &SubscriptionUpdater::updateEnded, this,
+            [this](const QString& key, int) { TurnEnded(key); });
+    connect(&m_updater, &SubscriptionUpdater::passedOver, this, &UpdateScheduler::TurnEnded);
+    connect(&m_updater, &SubscriptionUpdater::updatesInTurnSettled, this, &UpdateScheduler::EndFinishedLoops);
+    // The updater goes first when the window's children are destroyed, but need not.
+    m_updater.setNextInTurn([scheduler = QPointer<UpdateScheduler>(this)] {
+        return scheduler != nullptr ? scheduler->NextInTurn() : nullptr;
+    });
     m_dispatch.on(command::kUpdateAll, [this] { UpdateAll(); });
 }
 
@@ -97,12 +96,14 @@ void UpdateScheduler::Start(bool updateAllAtStart) {
 }
 
 void UpdateScheduler::Stop() {
-    for (QTimer* timer :
-         {&m_timGlobalUpdate, &m_timUpdate, &m_walkPause, &m_walkWait, &m_checkPause, &m_checkWait}) {
+    for (QTimer* timer : {&m_timGlobalUpdate, &m_timUpdate}) {
         timer->stop();
     }
     m_walk.clear();
+    m_walking = false;
+    m_walkGiven.clear();
     m_checkKeys.clear();
+    m_checkGiven.clear();
     m_checking = false;
     m_checksAfterWalk = false;
     if (m_walkUpdatesAll) {
@@ -113,9 +114,11 @@ void UpdateScheduler::Stop() {
 
 void UpdateScheduler::timGlobalUpdate_Timer() {
     m_timGlobalUpdate.stop();
+    // Set first: a walk with nothing to update ends within UpdateAll.
+    m_checksAfterWalk = true;
     // Without a connection at start nothing is updated, and the checks begin a minute later.
-    m_checksAfterWalk = UpdateAll();
-    if (!m_checksAfterWalk) {
+    if (!UpdateAll()) {
+        m_checksAfterWalk = false;
         StartPeriodicChecks();
     }
 }
@@ -145,60 +148,67 @@ bool UpdateScheduler::UpdateFolder(QTreeWidgetItem* folder) {
 
 bool UpdateScheduler::StartWalk(QTreeWidgetItem* folder) {
     m_walk.push_back({ChildKeys(folder), 0});
-    WalkOn();
+    m_walking = true;
+    m_updater.UpdateInTurn();
     return true;
 }
 
-// The next child of the innermost folder, once the 100 ms pause before it is over. A folder whose
-// children are all done ends as a child of its parent does: the parent waits for any update
-// still running before its next child.
-void UpdateScheduler::WalkOn() {
-    if (m_walk.empty()) {
-        return;
+QTreeWidgetItem* UpdateScheduler::NextInTurn() {
+    if (QTreeWidgetItem* node = NextOfWalk()) {
+        m_walkGiven.insert(FavoritesTree::NodeKey(node).toStdString());
+        return node;
     }
-    if (m_walk.back().next < m_walk.back().keys.size()) {
-        m_walkPause.start();
-        return;
+    if (QTreeWidgetItem* node = NextDue()) {
+        m_checkGiven.insert(FavoritesTree::NodeKey(node).toStdString());
+        return node;
     }
-    m_walk.pop_back();
-    if (m_walk.empty()) {
-        EndWalk();
-    } else {
-        AfterWalkStep();
-    }
+    return nullptr;
 }
 
-void UpdateScheduler::VisitNextChild() {
-    if (m_walk.empty()) {
-        return;
-    }
-    WalkFrame& frame = m_walk.back();
-    const QString key = frame.keys[frame.next++];
-    QTreeWidgetItem* child = NodeOfKey(key);
-    if (FavoritesTree::IsNode(child, ListPicture::Folder)) {
-        m_walk.push_back({ChildKeys(child), 0});
-        WalkOn();
-        return;
-    }
-    if (FavoritesTree::IsNode(child, ListPicture::Subscription) &&
-        !m_updater.postponements().IsPostponed(key.toStdString(), Now())) {
-        m_updater.UpdateFeed(child);
-    }
-    AfterWalkStep();
-}
-
-void UpdateScheduler::AfterWalkStep() {
-    if (m_updater.isUpdating()) {
-        if (!m_walkWait.isActive()) {
-            m_walkWait.start();
+// The next subscription of the innermost folder, depth first. A folder's children are the ones
+// it had when the walk came to it.
+QTreeWidgetItem* UpdateScheduler::NextOfWalk() {
+    while (!m_walk.empty()) {
+        WalkFrame& frame = m_walk.back();
+        if (frame.next == frame.keys.size()) {
+            m_walk.pop_back();
+            continue;
         }
-        return;
+        const QString key = frame.keys[frame.next++];
+        QTreeWidgetItem* child = NodeOfKey(key);
+        if (FavoritesTree::IsNode(child, ListPicture::Folder)) {
+            m_walk.push_back({ChildKeys(child), 0});
+        } else if (MayUpdate(child, key.toStdString())) {
+            return child;
+        }
     }
-    m_walkWait.stop();
-    WalkOn();
+    return nullptr;
+}
+
+bool UpdateScheduler::MayUpdate(const QTreeWidgetItem* node, const std::string& key) const {
+    // Offline, the loops go through their subscriptions without updating any, as the updater
+    // refuses each one.
+    return FavoritesTree::IsNode(node, ListPicture::Subscription) && m_updater.isConnected() &&
+           !m_updater.postponements().IsPostponed(key, Now()) && !m_walkGiven.contains(key) &&
+           !m_checkGiven.contains(key);
+}
+
+void UpdateScheduler::TurnEnded(const QString& key) {
+    m_walkGiven.erase(key.toStdString());
+    m_checkGiven.erase(key.toStdString());
+}
+
+void UpdateScheduler::EndFinishedLoops() {
+    if (m_walking && m_walk.empty() && m_walkGiven.empty()) {
+        EndWalk();
+    }
+    if (m_checking && m_checkNext == m_checkKeys.size() && m_checkGiven.empty()) {
+        EndCheck();
+    }
 }
 
 void UpdateScheduler::EndWalk() {
+    m_walking = false;
     if (m_walkUpdatesAll) {
         m_walkUpdatesAll = false;
         m_updater.setUpdatingAll(false);
@@ -219,43 +229,29 @@ void UpdateScheduler::timUpdate_Timer() {
     m_checkKeys = m_tree.tables().updatettl.Keys();
     m_checkNext = 0;
     m_checking = true;
-    CheckOn();
+    m_updater.UpdateInTurn();
 }
 
-void UpdateScheduler::CheckOn() {
-    while (m_checkNext < m_checkKeys.size()) {
+// Whether a key is due is asked when its turn comes, so that an update of all subscriptions
+// running meanwhile makes the ones it updated not due any more.
+QTreeWidgetItem* UpdateScheduler::NextDue() {
+    while (m_checking && m_checkNext < m_checkKeys.size()) {
         const std::string& key = m_checkKeys[m_checkNext++];
-        if (IsSubscriptionDue(m_tree.tables(), key, Now(), m_updater.postponements())) {
-            m_dueKey = key;
-            m_checkPause.start();
-            return;
+        if (!IsSubscriptionDue(m_tree.tables(), key, Now(), m_updater.postponements())) {
+            continue;
+        }
+        if (QTreeWidgetItem* const* node = m_tree.dicNodes().Find(key);
+            node != nullptr && MayUpdate(*node, key)) {
+            return *node;
         }
     }
-    EndCheck();
-}
-
-void UpdateScheduler::UpdateDueSubscription() {
-    // Deleted during the pause: nothing to update.
-    if (QTreeWidgetItem* const* node = m_tree.dicNodes().Find(m_dueKey)) {
-        m_updater.UpdateFeed(*node);
-    }
-    AfterCheckStep();
-}
-
-void UpdateScheduler::AfterCheckStep() {
-    if (m_updater.isUpdating()) {
-        if (!m_checkWait.isActive()) {
-            m_checkWait.start();
-        }
-        return;
-    }
-    m_checkWait.stop();
-    CheckOn();
+    return nullptr;
 }
 
 // However long the updates took, the next check comes a minute after this one ended.
 void UpdateScheduler::EndCheck() {
     m_checkKeys.clear();
+    m_checkNext = 0;
     m_checking = false;
     StartPeriodicChecks();
     emit periodicCheckEnded();

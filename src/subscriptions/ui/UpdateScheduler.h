@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,13 @@ class SubscriptionUpdater;
 
 // When subscriptions are updated: the once-a-minute check `timUpdate` of every subscription's
 // interval, the update of all subscriptions (the command "mnuMajAll", and `timGlobalUpdate` one
-// second after start when the user asked for it), and the update of one folder. Their updates
-// run strictly one after the other, each 100 ms after the one before has ended, while the window
-// goes on working: other commands, dialogs and the other loop run between the steps. The loops
-// therefore walk snapshots (of the keys, of each folder's children) and skip what was deleted
-// meanwhile. A subscription whose server asked to be left alone for a while is skipped until then.
+// second after start when the user asked for it), and the update of one folder. Their
+// subscriptions go to the updater's updates in turn, which download a few ahead, side by side,
+// and merge them one after the other in the order given, while the window goes on working: other
+// commands, dialogs and the other loop run between the steps. The loops therefore walk snapshots
+// (of the keys, of each folder's children, taken when the walk reaches them) and skip what was
+// deleted meanwhile. The walk gives its subscriptions before the check does. A subscription whose
+// server asked to be left alone for a while is skipped until then, and one being updated already.
 //
 // Registers "mnuMajAll" and empties it when destroyed. Owns its timers and is a child of the
 // main window `owner`; `commands`, `dispatch`, `tree` and `updater` outlive it.
@@ -47,8 +51,8 @@ public:
     // that is not a folder or while the update of all subscriptions or of a folder runs.
     bool UpdateFolder(QTreeWidgetItem* folder);
 
-    // While UpdateAll or UpdateFolder walks the tree.
-    bool isWalkingTree() const { return !m_walk.empty(); }
+    // While UpdateAll or UpdateFolder walks the tree, until the last update it gave has ended.
+    bool isWalkingTree() const { return m_walking; }
     // While the periodic check works through its keys; `timUpdate` is off then.
     bool isChecking() const { return m_checking; }
 
@@ -71,13 +75,16 @@ private:
     void timGlobalUpdate_Timer();
     void timUpdate_Timer();
     bool StartWalk(QTreeWidgetItem* folder);
-    void WalkOn();
-    void VisitNextChild();
-    void AfterWalkStep();
+    // The updater's source of updates in turn: the walk's next subscription, else the check's.
+    QTreeWidgetItem* NextInTurn();
+    QTreeWidgetItem* NextOfWalk();
+    QTreeWidgetItem* NextDue();
+    // Whether a subscription may be given: not being updated, not postponed, not given already.
+    bool MayUpdate(const QTreeWidgetItem* node, const std::string& key) const;
+    void TurnEnded(const QString& key);
+    // Ends the loops that have given all they had and whose updates have all ended.
+    void EndFinishedLoops();
     void EndWalk();
-    void CheckOn();
-    void UpdateDueSubscription();
-    void AfterCheckStep();
     void EndCheck();
     void StartPeriodicChecks();
     void SetRefreshEnabled(bool enabled);
@@ -94,18 +101,17 @@ private:
 
     // UpdateAll or UpdateFolder: the folders entered, innermost last.
     std::vector<WalkFrame> m_walk;
+    bool m_walking = false;
     bool m_walkUpdatesAll = false;
     // The periodic checks begin once the update of all subscriptions at start has ended.
     bool m_checksAfterWalk = false;
-    QTimer m_walkPause; // the 100 ms before each child
-    QTimer m_walkWait;  // 100 ms polls while an update runs
+    // The keys each loop gave whose update has not ended yet.
+    std::set<std::string, std::less<>> m_walkGiven;
+    std::set<std::string, std::less<>> m_checkGiven;
 
     std::vector<std::string> m_checkKeys;
     std::size_t m_checkNext = 0;
-    std::string m_dueKey;
     bool m_checking = false;
-    QTimer m_checkPause;
-    QTimer m_checkWait;
 };
 
 } // namespace tamsik

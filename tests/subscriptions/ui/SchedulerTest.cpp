@@ -38,6 +38,12 @@ std::string MinutesAgo(int minutes) {
     return tamsik::FormatGeneralDate(tamsik::modTimeZone::UTCToLocal(then));
 }
 
+// Downloads that run side by side reach the server in no set order.
+QStringList Sorted(QStringList paths) {
+    paths.sort();
+    return paths;
+}
+
 // What a timer does when its time comes, without waiting for it.
 void Fire(QTimer* timer) {
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
@@ -72,7 +78,9 @@ private slots:
 
     void updateAllGoesThroughTheTreeInOrderAndSkipsWhatWasDeletedMeanwhile() {
         Start();
+        // Both held, they are the two downloads the one host allows at once: the others wait.
         m_feeds->script("/premier.xml", {Held(FeedAnswer("update_two_new_items.xml"))});
+        m_feeds->script("/deuxieme.xml", {Held(FeedAnswer("update_two_new_items.xml"))});
         QStringList ended;
         QList<bool> refreshEnabled;
         connect(m_window->updater, &SubscriptionUpdater::updateEnded, this, [&](const QString& key, int) {
@@ -83,22 +91,25 @@ private slots:
 
         QVERIFY(m_window->scheduler->UpdateAll());
 
-        // It returned at once, before its first pause was over.
+        // It returned at once, before any request reached the server.
         QVERIFY(m_server->requests().empty());
         QVERIFY(m_window->updater->isUpdatingAll());
         QVERIFY(!m_window->action("actualiser")->isEnabled());
         QVERIFY(!m_window->scheduler->UpdateAll());
         m_window->dispatch.dispatch("mnuMajAll");
-        QTRY_COMPARE_WITH_TIMEOUT(RequestedPaths(*m_server), QStringList{"/premier.xml"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(Sorted(RequestedPaths(*m_server)),
+                                  QStringList({"/deuxieme.xml", "/premier.xml"}), kWait);
         {
             const tamsik::test::MessageBoxAnswerer yes(QMessageBox::Yes);
             m_window->tree->DeleteNode(m_window->node("Troisième"));
             QCOMPARE(yes.seen().size(), 1);
         }
-        m_feeds->release();
+        m_feeds->releaseAll();
         QVERIFY(walkEnded.wait(kWait));
 
-        QCOMPARE(RequestedPaths(*m_server), QStringList({"/premier.xml", "/deuxieme.xml", "/quatrieme.xml"}));
+        const QStringList requested = RequestedPaths(*m_server);
+        QCOMPARE(Sorted(requested.mid(0, 2)), QStringList({"/deuxieme.xml", "/premier.xml"}));
+        QCOMPARE(requested.mid(2), QStringList{"/quatrieme.xml"});
         // The feed:http:// address of the last one fails in the download, without a request.
         QCOMPARE(ended, QStringList({"1", "3", "6", "7"}));
         QCOMPARE(refreshEnabled, QList<bool>({false, false, false, false}));
@@ -128,8 +139,8 @@ private slots:
         QVERIFY(m_window->scheduler->UpdateAll());
         QVERIFY(walkEnded.wait(kWait));
 
-        QCOMPARE(RequestedPaths(*m_server),
-                 QStringList({"/premier.xml", "/troisieme.xml", "/quatrieme.xml"}));
+        QCOMPARE(Sorted(RequestedPaths(*m_server)),
+                 QStringList({"/premier.xml", "/quatrieme.xml", "/troisieme.xml"}));
     }
 
     void refreshingAFolderUpdatesWhatItHoldsDepthFirst_data() {
@@ -143,14 +154,20 @@ private slots:
         Start();
         m_window->tvw()->setCurrentItem(m_window->node("Dossier"));
         QSignalSpy walkEnded(m_window->scheduler, &UpdateScheduler::treeWalkEnded);
+        QSignalSpy ended(m_window->updater, &SubscriptionUpdater::updateEnded);
 
         QVERIFY(m_window->dispatch.dispatch(command));
 
         QVERIFY(m_window->scheduler->isWalkingTree());
         QVERIFY(!m_window->updater->isUpdatingAll());
         QVERIFY(walkEnded.wait(kWait));
-        QCOMPARE(RequestedPaths(*m_server),
-                 QStringList({"/deuxieme.xml", "/troisieme.xml", "/quatrieme.xml"}));
+        QCOMPARE(Sorted(RequestedPaths(*m_server)),
+                 QStringList({"/deuxieme.xml", "/quatrieme.xml", "/troisieme.xml"}));
+        QStringList endedKeys;
+        for (const QList<QVariant>& arguments : ended) {
+            endedKeys << arguments.at(0).toString();
+        }
+        QCOMPARE(endedKeys, QStringList({"3", "5", "6"}));
     }
 
     void thePeriodicCheckUpdatesTheSubscriptionsWhoseIntervalHasPassed_data() {
@@ -261,11 +278,14 @@ private slots:
         Fire(m_window->scheduler->timUpdate());
         QTRY_COMPARE_WITH_TIMEOUT(RequestedPaths(*m_server), QStringList{"/premier.xml"}, kWait);
 
+        QSignalSpy updateEnded(m_window->updater, &SubscriptionUpdater::updateEnded);
         m_window->dispatch.dispatch("mnuMajAll");
-        // Its first step found Premier being updated and waits for that update to end.
-        const auto* walkWait = m_window->scheduler->findChild<QTimer*>("walkWait");
-        QVERIFY(walkWait != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(walkWait->isActive(), kWait);
+        // It passed over Premier, being updated, and downloaded the others beside it, one at a
+        // time in the room Premier leaves on the host; their updates wait for Premier's to end.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RequestedPaths(*m_server),
+            QStringList({"/premier.xml", "/deuxieme.xml", "/troisieme.xml", "/quatrieme.xml"}), kWait);
+        QCOMPARE(updateEnded.count(), 0);
         m_feeds->release();
 
         QTRY_VERIFY_WITH_TIMEOUT(checkEnded.count() == 1 && walkEnded.count() == 1, kWait);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -53,6 +54,55 @@ inline ScriptedAnswer Held(ScriptedAnswer answer) {
     return answer;
 }
 
+// The requests the scripted servers are answering at one time, by the host they were sent to
+// (their Host field without the port, in lower case), and the most there ever were at once,
+// over all hosts and on each. A request counts from its arrival until its answer goes out. The
+// ScriptedFeeds of several servers may share one, from their threads.
+class OpenRequests {
+public:
+    void opened(const std::string& host) {
+        const std::lock_guard lock(m_mutex);
+        ++m_open;
+        ++m_openOn[host];
+        m_most = std::max(m_most, m_open);
+        m_mostOn[host] = std::max(m_mostOn[host], m_openOn[host]);
+    }
+    void closed(const std::string& host) {
+        const std::lock_guard lock(m_mutex);
+        --m_open;
+        --m_openOn[host];
+    }
+
+    std::size_t now() const {
+        const std::lock_guard lock(m_mutex);
+        return m_open;
+    }
+    std::size_t most() const {
+        const std::lock_guard lock(m_mutex);
+        return m_most;
+    }
+    // The most at once on each host that was sent any.
+    std::map<std::string, std::size_t> mostOnEachHost() const {
+        const std::lock_guard lock(m_mutex);
+        return m_mostOn;
+    }
+
+    // "localhost" of "LocalHost:8080".
+    static std::string HostOf(const std::string& hostField) {
+        std::string host = hostField.substr(0, hostField.rfind(':'));
+        std::transform(host.begin(), host.end(), host.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return host;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::size_t m_open = 0;
+    std::size_t m_most = 0;
+    std::map<std::string, std::size_t> m_openOn;
+    std::map<std::string, std::size_t> m_mostOn;
+};
+
 // The answers of each path in turn, the last one again for every later request. The server's
 // threads read the script while the test thread changes it, so it is guarded. Held answers go
 // out one per `release`, in the order they were held; a release that comes before the request
@@ -65,6 +115,12 @@ public:
     ScriptedFeeds(const ScriptedFeeds&) = delete;
     ScriptedFeeds& operator=(const ScriptedFeeds&) = delete;
 
+    // The requests answered from now on count in `open` too.
+    void countIn(std::shared_ptr<OpenRequests> open) {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->open = std::move(open);
+    }
+
     void script(const std::string& path, std::vector<ScriptedAnswer> inTurn) {
         {
             const std::lock_guard lock(m_state->mutex);
@@ -72,8 +128,13 @@ public:
             m_state->served[path] = 0;
         }
         std::shared_ptr<State> state = m_state;
-        m_server.handle(path, [state, path](const httplib::Request&, httplib::Response& response) {
+        m_server.handle(path, [state, path](const httplib::Request& request, httplib::Response& response) {
             std::unique_lock lock(state->mutex);
+            const std::shared_ptr<OpenRequests> open = state->open;
+            const std::string host = OpenRequests::HostOf(request.get_header_value("Host"));
+            if (open) {
+                open->opened(host);
+            }
             const std::vector<ScriptedAnswer>& answers = state->answers[path];
             std::size_t& served = state->served[path];
             const ScriptedAnswer answer = answers.at(std::min(served, answers.size() - 1));
@@ -84,6 +145,9 @@ public:
                                                 [&] { return state->released > ticket; });
             }
             lock.unlock();
+            if (open) {
+                open->closed(host);
+            }
             response.status = answer.status;
             for (const auto& [name, value] : answer.headers) {
                 response.set_header(name, value);
@@ -108,6 +172,7 @@ private:
         std::map<std::string, std::size_t> served;
         std::size_t held = 0;
         std::size_t released = 0;
+        std::shared_ptr<OpenRequests> open;
     };
 
     void releaseUpTo(std::size_t count) {
