@@ -16,9 +16,13 @@
 # mettre à jour" one second after start. The script samples, every 50 ms, the CPU time (utime +
 # stime, and that of reaped children) of the program and of every process below it (the
 # QtWebEngineProcess processes) from /proc.
-#   - A sample is busy when the CPU time rose since the previous one by more than 20 % of one
-#     core's time in it (> 10 ms in 50 ms: more than one clock tick). Idle, the program stays
-#     far below that; the idle rate is measured over the quiet tail and printed.
+#   - The program is busy at a sample when its CPU time rose over the last 0.5 s (10 samples) by
+#     more than 10 % of one core's time (50 ms, five clock ticks). Idle, it stays far below that
+#     (the idle rate, over the quiet tail, is printed: with the window shown it is about 2 % of
+#     a core). The CPU time counts in clock ticks of 10 ms, so a rule on one 50 ms sample (more
+#     than one tick) took idle ticks that happened to fall together for work, and the end of an
+#     unchanged pass wandered by up to ten seconds from run to run. The last instant the program
+#     was busy is the last sample, in the last busy half-second, at which its CPU time rose.
 #   - The walk of the tree is over once the server answered all N requests, or when no request
 #     came for GAP seconds (5) after the first: the program drops the update of a subscription
 #     whose turn comes while a feed file is being parsed (the site pictures parse the cache
@@ -54,6 +58,7 @@ quiet_seconds=${QUIET:-2}
 gap_seconds=${GAP:-5}
 profile_dir=${PROFILE_DIR:-$PWD/update_all_profile}
 readonly sample_seconds=0.05
+readonly window_samples=10 # the busy rule's half-second
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=()
@@ -249,14 +254,14 @@ EOF
 run_pass() {
   local label=$1 directory=$2 count=$3 mode=$4 profiled=${5:-} pid now
   local samples="$work/samples-${label//[^A-Za-z0-9=]/_}"
-  local last_ticks=0 last_busy=0 timeout busy_ticks deadline status
+  local window=() last_busy=0 timeout busy_ticks deadline status
   write_params "$directory" "$mode"
   reset_server || { echo "update_all: the feed server does not answer" >&2; exit 1; }
   start "tamsik-$label.log" env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TAMSIK_HOME="$directory" \
     XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$program"
   pid=$last_pid
-  # 10 ms in 50 ms: more than one clock tick.
-  busy_ticks=$((clock_ticks / 100))
+  # 50 ms of CPU time in 0.5 s.
+  busy_ticks=$((clock_ticks / 20))
   timeout=$((count + 120))
   [ -z "$profiled" ] || timeout=$((count * 4 + 120))
   deadline=$((${EPOCHREALTIME%.*} + timeout))
@@ -266,10 +271,11 @@ run_pass() {
     now=$EPOCHREALTIME
     tree_ticks_of "$pid"
     echo "$now $tree_ticks" >>"$samples"
-    if ((tree_ticks - last_ticks > busy_ticks)); then
+    window+=("$tree_ticks")
+    ((${#window[@]} <= window_samples)) || window=("${window[@]:1}")
+    if ((tree_ticks - window[0] > busy_ticks)); then
       last_busy=${now%.*}
     fi
-    last_ticks=$tree_ticks
     read_stats
     if [ -n "$profiled" ] && [ -z "${perf_pid:-}" ] && ((stat_requests > 0)); then
       # Attached once the update began, to every thread there is then: the renderer's threads
@@ -302,14 +308,19 @@ run_pass() {
 
   # The figures from the samples: see the header for the rule.
   read -r pass_wall pass_cpu pass_before pass_idle < <(
-    awk -v first="$stat_first" -v last="$stat_last" -v hz="$clock_ticks" -v busy="$busy_ticks" '
+    awk -v first="$stat_first" -v last="$stat_last" -v hz="$clock_ticks" -v busy="$busy_ticks" \
+      -v w="$window_samples" '
       { t[NR] = $1; c[NR] = $2 }
       END {
         if (first == 0) { print "0 0 0 0"; exit }
         start = 1
         for (i = 1; i <= NR; i++) if (t[i] <= first) start = i
         end_time = last
-        for (i = 2; i <= NR; i++) if (t[i] >= first && c[i] - c[i - 1] > busy && t[i] > end_time) end_time = t[i]
+        for (i = w + 1; i <= NR; i++) {
+          if (t[i] < first || c[i] - c[i - w] <= busy) continue
+          for (j = i; j > i - w; j--) if (c[j] > c[j - 1]) break
+          if (t[j] > end_time) end_time = t[j]
+        }
         stop = NR
         for (i = NR; i >= 1; i--) if (t[i] >= end_time) stop = i
         idle = (t[NR] > t[stop]) ? (c[NR] - c[stop]) / hz / (t[NR] - t[stop]) * 1000 : 0
