@@ -3,13 +3,13 @@
 # loopback feed server (bench/feed_server.py): for each number of subscriptions, with the window
 # shown and hidden in the tray, a first pass (no cache file: every feed downloaded whole, 50
 # items each) and an unchanged pass (the program started again on the same data directory sends
-# the validators feeds.xml kept; the server answers 304 to each request).
+# the validators feeds.xml kept; the server answers 304 to each request that carries them).
 #
 #   bench/update_all.sh [path/to/tamsik] [subscription counts] [runs]
 #   e.g. bench/update_all.sh build/release/src/tamsik "200 1000" 2
-# Variables: COUNTS, RUNS, MODES ("shown hidden"), QUIET (seconds, 2), GAP (seconds, 5), KEEP=1 keeps the working
-# directory (with each pass's CPU samples and the server's log of every request), PROFILE=1 adds
-# one profiled first pass (see below).
+# Variables: COUNTS, RUNS, MODES ("shown hidden"), QUIET (seconds, 2), GAP (seconds, 5); KEEP=1
+# keeps the working directory (each pass's CPU samples, the server's log of every request);
+# PROFILE=1 adds one profiled first pass (see below).
 # Needs Xvfb, openbox, trayer, xdotool, setsid and python3 (Debian: xvfb openbox trayer xdotool).
 #
 # What is measured. The program starts with params.xml's <start update="1"/>, which runs "Tout
@@ -19,10 +19,10 @@
 #   - The program is busy at a sample when its CPU time rose over the last 0.5 s (10 samples) by
 #     more than 10 % of one core's time (50 ms, five clock ticks). Idle, it stays far below that
 #     (the idle rate, over the quiet tail, is printed: with the window shown it is about 2 % of
-#     a core). The CPU time counts in clock ticks of 10 ms, so a rule on one 50 ms sample (more
-#     than one tick) took idle ticks that happened to fall together for work, and the end of an
-#     unchanged pass wandered by up to ten seconds from run to run. The last instant the program
-#     was busy is the last sample, in the last busy half-second, at which its CPU time rose.
+#     a core). Half a second, not one sample: the CPU time counts in clock ticks of 10 ms, and
+#     idle ticks that fall together in one sample would pass for work. The last instant the
+#     program was busy is the last sample, in the last busy half-second, at which its CPU time
+#     rose.
 #   - The walk of the tree is over once the server answered all N requests, or when no request
 #     came for GAP seconds (5) after the first: the program drops the update of a subscription
 #     whose turn comes while a feed file is being parsed (the site pictures parse the cache
@@ -44,7 +44,8 @@
 # Profile (PROFILE=1): one more first pass with the window shown for the first count, under
 # `perf record -g -p <the program and its processes>` from the first request to the end of the
 # pass. Its figures are printed but left out of the table, and the reports go to $PROFILE_DIR
-# (default ./update_all_profile); with 0 runs (bench/update_all.sh PROGRAM 200 0) it is all that runs:
+# (default ./update_all_profile). With 0 runs it is all that runs:
+#   PROFILE=1 bench/update_all.sh build/release/src/tamsik 200 0
 #   perf report -i perf.data --no-children --sort dso,sym --stdio -g none   (top entries)
 #   perf report -i perf.data --no-children --sort comm --stdio -g none      (split by thread)
 #   perf report -i perf.data --no-children --sort comm,dso --stdio -g none  (threads and libraries)
@@ -254,7 +255,8 @@ EOF
 run_pass() {
   local label=$1 directory=$2 count=$3 mode=$4 profiled=${5:-} pid now
   local samples="$work/samples-${label//[^A-Za-z0-9=]/_}"
-  local window=() last_busy=0 timeout busy_ticks deadline status
+  local window=() last_busy=0 timeout busy_ticks deadline status seen=
+  local shown_window
   write_params "$directory" "$mode"
   reset_server || { echo "update_all: the feed server does not answer" >&2; exit 1; }
   start "tamsik-$label.log" env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TAMSIK_HOME="$directory" \
@@ -277,6 +279,16 @@ run_pass() {
       last_busy=${now%.*}
     fi
     read_stats
+    if [ -z "$seen" ] && ((stat_requests > 0)); then
+      # The window as the update found it: mapped, or hidden in the notification area.
+      seen=1
+      shown_window=$(xdotool search --onlyvisible --name '^Tamsik 3.1$' 2>/dev/null | head -1)
+      if [ "$mode" = shown ] && [ -z "$shown_window" ]; then
+        pass_status="the window was not shown"
+      elif [ "$mode" = hidden ] && [ -n "$shown_window" ]; then
+        pass_status="the window was not hidden"
+      fi
+    fi
     if [ -n "$profiled" ] && [ -z "${perf_pid:-}" ] && ((stat_requests > 0)); then
       # Attached once the update began, to every thread there is then: the renderer's threads
       # (llvmpipe) started with the window, and perf missed them when it followed the program
@@ -333,6 +345,9 @@ run_pass() {
   pass_other=$stat_other
   pass_skipped=$((count - stat_requests))
   ((pass_skipped <= 0)) || [ "$pass_status" != ok ] || pass_status="$pass_skipped skipped"
+  if ((pass_skipped > 0)) && [ "$pass_status" != "$pass_skipped skipped" ]; then
+    pass_status+=", $pass_skipped skipped"
+  fi
   pass_ms_per_feed=$(awk -v cpu="$pass_cpu" -v n="$count" 'BEGIN { printf "%.1f", cpu * 1000 / n }')
 
   # SIGTERM: the program saves feeds.xml and params.xml and ends.
