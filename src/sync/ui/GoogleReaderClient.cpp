@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 
 #include "support/core/Version.h"
@@ -37,6 +38,8 @@ struct GoogleReaderClient::Exchange {
     // Why the client aborted the request in flight, if it did.
     bool timedOut = false;
     std::optional<std::string> refusedRedirectHost;
+    // Why TLS refused the server, in the TLS layer's words.
+    std::string tlsError;
 };
 
 struct GoogleReaderClient::IdsWalk {
@@ -324,6 +327,11 @@ void GoogleReaderClient::send(const ExchangePtr& exchange) {
     connect(reply, &QNetworkReply::uploadProgress, silence, alive);
     connect(reply, &QNetworkReply::redirected, this,
             [this, exchange, reply](const QUrl& target) { onRedirected(exchange, reply, target); });
+    connect(reply, &QNetworkReply::sslErrors, this, [exchange](const QList<QSslError>& errors) {
+        if (!errors.isEmpty() && exchange->tlsError.empty()) {
+            exchange->tlsError = errors.first().errorString().toStdString();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, exchange, reply] { onFinished(exchange, reply); });
     silence->start();
 }
@@ -380,7 +388,8 @@ void GoogleReaderClient::onFinished(const ExchangePtr& exchange, QNetworkReply* 
             break;
         case QNetworkReply::SslHandshakeFailedError:
             failed.kind = SyncFailure::Kind::SecureConnectionFailed;
-            failed.detail = reply->errorString().toStdString();
+            failed.detail =
+                exchange->tlsError.empty() ? reply->errorString().toStdString() : exchange->tlsError;
             break;
         default:
             break;

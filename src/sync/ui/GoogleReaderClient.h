@@ -41,8 +41,10 @@ struct GoogleReaderAccount {
 // within a reply (deleteLater does).
 //
 // The client logs in when it first needs to (ClientLogin), and fetches the write token before
-// its first write. A read answered 401 logs in again and is sent once more; a write answered 401
-// fetches a new write token (logging in again if that is refused too) and is sent once more.
+// its first write. A read answered 401 logs in again and is sent once more. A write answered 401
+// (FreshRSS says the same of a stale token and of an expired login) fetches a new write token,
+// logging in again if the token is refused too, and is sent once more; refused again, it logs in
+// afresh with a new token and is sent a last time. A refusal after that is `WrongLogin`.
 // Calls may overlap; they share one login. Credentials go only to the API root's host: a
 // redirect elsewhere, or from https to http, is not followed (`SyncFailure::Kind::RedirectRefused`).
 // Neither the password nor the tokens are ever logged or put in a message.
@@ -56,8 +58,6 @@ public:
 
     // How long a request may go without a byte of answer before it fails as `TimedOut`.
     static constexpr std::chrono::milliseconds kDefaultTimeout{30'000};
-    // Ids a walk over every page asks for at a time.
-    static constexpr int kIdsPerPage = 1000;
 
     explicit GoogleReaderClient(GoogleReaderAccount account, QObject* parent = nullptr);
     ~GoogleReaderClient() override;

@@ -4,11 +4,17 @@
 #include <vector>
 
 #include <QHostAddress>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QSslKey>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "support/ui/FaultServer.h"
+#include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "sync/core/StreamIds.h"
 #include "sync/ui/AwaitReply.h"
@@ -30,6 +36,7 @@ using tamsik::test::Await;
 using tamsik::test::Awaited;
 using tamsik::test::FaultServer;
 using tamsik::test::LoopbackHttpServer;
+using tamsik::test::ReadFile;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(SyncFailure::Kind)
@@ -205,6 +212,8 @@ private slots:
     void credentialsGoOnlyToTheApisHost_data();
     void credentialsGoOnlyToTheApisHost();
     void noReplyComesOnceTheClientIsGone();
+    void anUntrustedCertificateFails();
+    void theFormsOtherServersWriteAreReadToo();
 };
 
 void GoogleReaderFaultsTest::aServerThatGivesNoApiAnswerFails_data() {
@@ -485,6 +494,62 @@ void GoogleReaderFaultsTest::noReplyComesOnceTheClientIsGone() {
     client.reset();
     QVERIFY(closed.wait());
     QVERIFY(!replied);
+}
+
+void GoogleReaderFaultsTest::anUntrustedCertificateFails() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString keyFile = directory.filePath(QStringLiteral("key.pem"));
+    const QString certificateFile = directory.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", keyFile, "-out", certificateFile, "-days", "1", "-subj", "/CN=Inconnu",
+                   "-addext", "subjectAltName=IP:127.0.0.1"});
+    QVERIFY2(openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit &&
+                 openssl.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(openssl.readAllStandardError())));
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificateFile);
+    QCOMPARE(certificates.size(), 1);
+    const QSslKey key(ReadFile(keyFile), QSsl::Ec, QSsl::Pem);
+    QVERIFY(!key.isNull());
+
+    FaultServer stranger(FaultServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nAuth=x\n"),
+                         certificates.first(), key);
+    QVERIFY(stranger.isListening());
+    GoogleReaderClient client(AccountAt(QUrl(stranger.url(QStringLiteral("/api/greader.php")))));
+    const auto tested = Await<SyncDone>([&](auto reply) { client.testConnection(reply); });
+    QVERIFY2(tested.failedWith(SyncFailure::Kind::SecureConnectionFailed), qPrintable(tested.description()));
+    QCOMPARE(tested.description(),
+             QStringLiteral(
+                 "Synchronisation impossible : la connexion chiffrée avec le serveur 127.0.0.1 a échoué "
+                 "(%1).")
+                 .arg(QSslError(QSslError::SelfSignedCertificate, certificates.first()).errorString()));
+}
+
+void GoogleReaderFaultsTest::theFormsOtherServersWriteAreReadToo() {
+    ScriptedApi api;
+    // Ids and the continuation as JSON numbers; the states with the user's number.
+    api.answer("reader/api/0/stream/items/ids",
+               "{\"itemRefs\":[{\"id\":12},{\"id\":\"-1\"}],\"continuation\":34}");
+    api.answer("reader/api/0/stream/contents/user/-/state/com.google/reading-list",
+               "{\"items\":[{\"id\":\"tag:google.com,2005:reader/item/000000000000000c\",\"title\":\"Douze\","
+               "\"content\":{\"content\":\"<p>Texte</p>\"},\"summary\":{\"content\":\"Résumé\"},"
+               "\"categories\":[\"user/1005921515/state/com.google/read\"],\"published\":1772532000}]}");
+    GoogleReaderClient client(AccountAt(api.root()));
+    const auto ids = Await<ItemIdsPage>([&](auto reply) { client.itemIds(StreamQuery{}, reply); });
+    QVERIFY_SUCCEEDED(ids);
+    QCOMPARE(ids.value().ids, (std::vector<ItemId>{ItemId{12}, ItemId{18446744073709551615ULL}}));
+    QCOMPARE(ids.value().continuation, std::string("34"));
+    const auto contents = Await<ItemsPage>([&](auto reply) { client.streamContents(StreamQuery{}, reply); });
+    QVERIFY_SUCCEEDED(contents);
+    QCOMPARE(contents.value().items.size(), std::size_t{1});
+    const Item& item = contents.value().items[0];
+    QCOMPARE(item.id, ItemId{12});
+    QCOMPARE(item.html, std::string("<p>Texte</p>"));
+    QVERIFY(item.isRead());
+    QCOMPARE(item.published, 1772532000);
+    QCOMPARE(contents.value().continuation, std::string());
 }
 
 QTEST_GUILESS_MAIN(GoogleReaderFaultsTest)
