@@ -53,7 +53,8 @@ GoogleReaderClient::GoogleReaderClient(GoogleReaderAccount account, QObject* par
     : QObject(parent)
     , m_account(std::move(account))
     , m_network(this) {
-    // Cookies would be a second credential the redirect rules below do not see; the API needs none.
+    // The API authenticates by its header alone. A session cookie the server may set would be a
+    // second credential, kept past a failed login; none is kept.
     m_network.setCookieJar(nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ public:
                 return;
             }
             const int login = ++m_logins;
+            // A session cookie, as a web application in front of the API may set one.
+            response.set_header("Set-Cookie", "session=s" + std::to_string(login) + "; Path=/");
             response.set_content("SID=s\nLSID=null\nAuth=login" + std::to_string(login) + "\n", "text/plain");
         });
         m_server.handle("/api/reader/api/0/token",
@@ -110,7 +113,10 @@ private:
         if (first == 0 || !text.starts_with(prefix)) {
             return false;
         }
-        return std::stoi(text.substr(prefix.size())) >= first;
+        int number = 0;
+        const char* digits = text.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, text.data() + text.size(), number);
+        return error == std::errc() && end == text.data() + text.size() && number >= first;
     }
 
     static void Refuse(httplib::Response& response) {
@@ -209,6 +215,7 @@ private slots:
     void aRefusedLoginOrTokenIsRenewedOnceAndTheCallSentAgain_data();
     void aRefusedLoginOrTokenIsRenewedOnceAndTheCallSentAgain();
     void callsMadeTogetherShareOneLogin();
+    void noCookieTheServerSetsIsSentBack();
     void credentialsGoOnlyToTheApisHost_data();
     void credentialsGoOnlyToTheApisHost();
     void noReplyComesOnceTheClientIsGone();
@@ -426,6 +433,22 @@ void GoogleReaderFaultsTest::callsMadeTogetherShareOneLogin() {
     QCOMPARE(failures, 0);
     QCOMPARE(api.logins(), 1);
     QCOMPARE(api.requestsTo("reader/api/0/token"), std::size_t{1});
+}
+
+void GoogleReaderFaultsTest::noCookieTheServerSetsIsSentBack() {
+    ScriptedApi api;
+    api.answer("reader/api/0/subscription/list", "{\"subscriptions\":[]}");
+    GoogleReaderClient client(AccountAt(api.root()));
+    for (int call = 0; call < 2; ++call) {
+        const auto listed =
+            Await<std::vector<Subscription>>([&](auto reply) { client.subscriptions(reply); });
+        QVERIFY_SUCCEEDED(listed);
+    }
+    const std::vector<tamsik::test::RecordedRequest> sent = api.server().requests();
+    QCOMPARE(sent.size(), std::size_t{3});
+    for (const tamsik::test::RecordedRequest& request : sent) {
+        QVERIFY2(!request.hasHeader("Cookie"), request.header("Cookie").c_str());
+    }
 }
 
 void GoogleReaderFaultsTest::credentialsGoOnlyToTheApisHost_data() {
