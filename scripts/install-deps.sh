@@ -9,7 +9,11 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 fonts-dejavu-core zlib1g-dev qt6-translations-l10n)
 test_packages=(googletest libgtest-dev libbenchmark-dev libssl-dev tzdata clang-format
                libcpp-httplib-dev python3-aiosmtpd xvfb xdotool trayer openbox x11-utils imagemagick
-               dbus-daemon)
+               dbus-daemon
+               # The FreshRSS server of the synchronisation tests (tests/sync/ui) runs on PHP; its
+               # script checks its start-up with curl.
+               php8.2-cli php8.2-sqlite3 php8.2-curl php8.2-xml php8.2-mbstring php8.2-intl php8.2-gmp
+               php8.2-zip curl)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // From the bottom up.
-constexpr std::array<std::string_view, 5> kLayers{"support", "subscriptions", "reading", "exchange", "app"};
-constexpr std::string_view kOrder = "support < subscriptions < reading < exchange < app";
+constexpr std::array<std::string_view, 6> kLayers{"support",  "subscriptions", "reading",
+                                                  "exchange", "sync",          "app"};
+constexpr std::string_view kOrder = "support < subscriptions < reading < exchange < sync < app";
 
 struct Place {
     std::size_t layer = 0;

@@ -39,6 +39,9 @@ LoopbackHttpServer::LoopbackHttpServer(std::string address)
     m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         dispatch(request, response);
     });
+    m_server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        dispatch(request, response);
+    });
     m_port = m_server.bind_to_any_port(m_address);
     if (m_port <= 0) {
         return;
@@ -151,7 +154,7 @@ void LoopbackHttpServer::dispatch(const httplib::Request& request, httplib::Resp
     Handler handler;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.method, request.path, request.target, request.headers});
+        m_requests.push_back({request.method, request.path, request.target, request.headers, request.body});
         if (const auto found = m_handlers.find(request.path); found != m_handlers.end()) {
             handler = found->second;
         }

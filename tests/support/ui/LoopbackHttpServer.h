@@ -24,6 +24,8 @@ struct RecordedRequest {
     // The path with its query, as the request line gave it.
     std::string target;
     httplib::Headers headers;
+    // What a POST sent, as it came.
+    std::string body;
 
     bool hasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
     // The first value of the header, empty when there is none.
@@ -36,7 +38,8 @@ struct RecordedRequest {
 // A real HTTP server for the tests, on a loopback address (127.0.0.1, 127.0.0.2, ...) and a
 // port the system picks. It serves from its own thread until it is destroyed; the destructor
 // stops it, wakes the handlers that hold an answer back and joins every thread. Tests register
-// one handler per path (the query is not part of it); any other path gets 404. Every request is
+// one handler per path (the query is not part of it), which answers GET and POST alike (a form's
+// fields are in the request's params); any other path gets 404. Every request is
 // recorded for the test to check. Owns its server, its thread and the handlers.
 class LoopbackHttpServer {
 public:

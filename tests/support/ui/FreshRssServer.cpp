@@ -1,0 +1,112 @@
+#include "support/ui/FreshRssServer.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpServer>
+
+namespace tamsik::test {
+namespace {
+
+// Installing PHP the first time on a slow mirror takes minutes; a start after that, seconds.
+constexpr int kScriptLimitMs = 280'000;
+
+// A port nothing listens on now. Another program may take it before the server does; the start
+// then fails and says so, it does not hang.
+int FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        return -1;
+    }
+    return probe.serverPort();
+}
+
+} // namespace
+
+QString FreshRssServer::Script() {
+    const QString shared = qEnvironmentVariableIsSet("TAMSIK_TEST_SHARED")
+                               ? qEnvironmentVariable("TAMSIK_TEST_SHARED")
+                               : QStringLiteral(TAMSIK_SOURCE_ROOT "/../shared");
+    const QString script = QDir::cleanPath(shared + QStringLiteral("/testing/freshrss.sh"));
+    return QFileInfo(script).isFile() ? script : QString();
+}
+
+FreshRssServer::~FreshRssServer() {
+    if (m_started) {
+        run({QStringLiteral("stop"), m_serverDirectory}, nullptr);
+    }
+}
+
+bool FreshRssServer::run(const QStringList& arguments, QByteArray* output) {
+    QProcess script;
+    script.setProgram(Script());
+    script.setArguments(arguments);
+    script.setProcessChannelMode(QProcess::SeparateChannels);
+    // FreshRSS's command-line tools fail when their input is a pipe that stays open.
+    script.setStandardInputFile(QProcess::nullDevice());
+    script.start();
+    if (!script.waitForFinished(kScriptLimitMs)) {
+        script.kill();
+        script.waitForFinished();
+        m_error = QStringLiteral("freshrss.sh %1 did not end").arg(arguments.join(QLatin1Char(' ')));
+        return false;
+    }
+    const QByteArray printed = script.readAllStandardOutput();
+    if (output) {
+        *output = printed;
+    }
+    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+        m_error = QStringLiteral("freshrss.sh %1 failed (%2): %3%4")
+                      .arg(arguments.join(QLatin1Char(' ')))
+                      .arg(script.exitCode())
+                      .arg(QString::fromUtf8(printed), QString::fromUtf8(script.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool FreshRssServer::start() {
+    if (Script().isEmpty()) {
+        m_error = QStringLiteral("freshrss.sh is missing");
+        return false;
+    }
+    if (!m_directory.isValid()) {
+        m_error = QStringLiteral("no temporary directory");
+        return false;
+    }
+    m_serverDirectory = m_directory.filePath(QStringLiteral("freshrss"));
+    QByteArray printed;
+    if (!run({QStringLiteral("start"), m_serverDirectory, QString::number(FreePort())}, &printed)) {
+        // A server that started before failing its check is stopped all the same.
+        run({QStringLiteral("stop"), m_serverDirectory}, nullptr);
+        return false;
+    }
+    m_started = true;
+    for (const QByteArray& line : printed.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        const QByteArray name = line.left(equals);
+        const QString value = QString::fromUtf8(line.mid(equals + 1));
+        if (name == "FRESHRSS_URL") {
+            m_apiRoot = QUrl(value);
+        } else if (name == "FRESHRSS_USER") {
+            m_user = value;
+        } else if (name == "FRESHRSS_API_PASSWORD") {
+            m_apiPassword = value;
+        }
+    }
+    if (!m_apiRoot.isValid() || m_user.isEmpty() || m_apiPassword.isEmpty()) {
+        m_error = QStringLiteral("freshrss.sh start printed no address or login: %1")
+                      .arg(QString::fromUtf8(printed));
+        return false;
+    }
+    return true;
+}
+
+bool FreshRssServer::refresh() {
+    return run({QStringLiteral("refresh"), m_serverDirectory}, nullptr);
+}
+
+} // namespace tamsik::test

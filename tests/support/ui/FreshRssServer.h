@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace tamsik::test {
+
+// A real FreshRSS server for the synchronisation tests, run by the shared test script
+// freshrss.sh in a temporary directory, on a free port of 127.0.0.1. It fetches feeds only when
+// asked (`refresh`) or when a subscription is added. Owns its directory and the server process;
+// the destructor stops the server.
+class FreshRssServer {
+public:
+    // $TAMSIK_TEST_SHARED/testing/freshrss.sh when that variable is set, else
+    // ../shared/testing/freshrss.sh beside the project's root; empty when the script is missing.
+    static QString Script();
+
+    FreshRssServer() = default;
+    ~FreshRssServer();
+    FreshRssServer(const FreshRssServer&) = delete;
+    FreshRssServer& operator=(const FreshRssServer&) = delete;
+
+    // Installs PHP when it is missing (minutes, the first time), unpacks and starts the server.
+    // False with `error()` saying why.
+    bool start();
+    // Makes the server fetch every feed it is subscribed to, now.
+    bool refresh();
+
+    // "http://127.0.0.1:<port>/api/greader.php"
+    QUrl apiRoot() const { return m_apiRoot; }
+    QString user() const { return m_user; }
+    QString apiPassword() const { return m_apiPassword; }
+    QString error() const { return m_error; }
+
+private:
+    bool run(const QStringList& arguments, QByteArray* output);
+
+    QTemporaryDir m_directory;
+    QString m_serverDirectory;
+    QUrl m_apiRoot;
+    QString m_user;
+    QString m_apiPassword;
+    QString m_error;
+    bool m_started = false;
+};
+
+} // namespace tamsik::test
