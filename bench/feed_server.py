@@ -146,13 +146,14 @@ def make_handler(current_pass, items):
                 body, etag = body_of(int(name[:-4]), self.server.server_address[1])
                 not_modified = self.matches(etag)
                 headers = {"ETag": etag, "Last-Modified": LAST_MODIFIED}
-                if not_modified:
-                    self.answer(304, b"", headers)
-                else:
+                if not not_modified:
                     headers["Content-Type"] = "application/rss+xml; charset=utf-8"
-                    self.answer(200, body, headers)
             finally:
+                # Counted as answered before the answer leaves: once it has, the client may start
+                # its next request, on another thread of this server, before this one would get
+                # here, and two requests of one client would seem open at once for a moment.
                 current_pass.end(not_modified)
+            self.answer(304 if not_modified else 200, b"" if not_modified else body, headers)
 
         def matches(self, etag):
             if_none_match = self.headers.get("If-None-Match")
