@@ -10,16 +10,11 @@
 #include <QTreeWidgetItem>
 #include <benchmark/benchmark.h>
 
-#include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
 #include "app/ui/MainWindowPanes.h"
-#include "app/ui/frmPrinc.h"
 #include "subscriptions/ui/FavoritesTree.h"
-#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/MarkAllRead.h"
 #include "subscriptions/ui/SubscriptionTree.h"
-#include "support/core/clsDES.h"
-#include "support/ui/CommandDispatch.h"
+#include "ui/WholeWindow.h"
 
 namespace {
 
@@ -80,14 +75,9 @@ struct FolderOfSubscriptions {
 
 void MarkAFolderOf100SubscriptionsOf50ItemsRead(benchmark::State& state) {
     FolderOfSubscriptions data;
-    tamsik::Settings settings;
-    tamsik::CommandDispatch dispatch;
-    tamsik::FeedOnDisplay feed;
-    tamsik::clsDES DESCrypt;
-    tamsik::frmPrinc window(settings);
-    tamsik::CommandBars bars(window, settings, dispatch);
-    tamsik::MainWindowPanes panes(window, bars, dispatch, settings, feed, DESCrypt, data.path(), {});
-    panes.subscriptionTree->LoadTree();
+    tamsik::bench::WholeWindow whole(data.path());
+    tamsik::frmPrinc& window = whole.window;
+    tamsik::MainWindowPanes& panes = whole.panes;
     window.resize(1000, 700);
     window.show();
     QCoreApplication::processEvents();

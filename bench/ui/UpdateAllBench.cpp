@@ -16,16 +16,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "app/core/Settings.h"
-#include "app/ui/CommandBars.h"
 #include "app/ui/MainWindowPanes.h"
-#include "app/ui/frmPrinc.h"
-#include "subscriptions/ui/FeedOnDisplay.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
 #include "subscriptions/ui/UpdateScheduler.h"
-#include "support/core/clsDES.h"
-#include "support/ui/CommandDispatch.h"
+#include "ui/WholeWindow.h"
 
 namespace {
 
@@ -114,14 +109,8 @@ void UpdateAllOf200SubscriptionsOnLoopback(benchmark::State& state) {
     }
     Write(data / "feeds.xml", feeds + "</favoris>\n");
 
-    tamsik::Settings settings;
-    tamsik::CommandDispatch dispatch;
-    tamsik::FeedOnDisplay feed;
-    tamsik::clsDES DESCrypt;
-    tamsik::frmPrinc window(settings);
-    tamsik::CommandBars bars(window, settings, dispatch);
-    tamsik::MainWindowPanes panes(window, bars, dispatch, settings, feed, DESCrypt, data, {});
-    panes.subscriptionTree->LoadTree();
+    tamsik::bench::WholeWindow whole(data);
+    tamsik::MainWindowPanes& panes = whole.panes;
     int updated = 0;
     QObject::connect(panes.subscriptionUpdater, &tamsik::SubscriptionUpdater::updateEnded,
                      panes.subscriptionUpdater, [&](const QString&, int newItems) { updated += newItems; });
