@@ -10,6 +10,7 @@
 #include "support/core/WholeFile.h"
 #include "support/core/Xml.h"
 #include "support/core/clsDES.h"
+#include "sync/core/ApiRoot.h"
 
 namespace tamsik {
 namespace {
@@ -124,25 +125,26 @@ std::string_view SecurityText(SmtpSecurity security) {
 }
 
 // The password's UTF-8 bytes go into the cipher record as they are: unlike the feed passwords,
-// no earlier installation stored this one in the 8-bit code page, so any character survives.
-std::string EncipherMailPassword(std::string_view password, std::string_view passwordKeyPrefix) {
+// no earlier installation stored the mail or sync password in the 8-bit code page, so any
+// character survives.
+std::string EncipherPassword(std::string_view password, const std::string& key) {
     if (password.empty()) {
         return {};
     }
     std::vector<std::uint8_t> bytes(password.begin(), password.end());
     clsDES cipher;
-    cipher.EncryptByte(bytes, MailPasswordKey(passwordKeyPrefix));
+    cipher.EncryptByte(bytes, key);
     return cipher.EncodeArray64(bytes);
 }
 
-std::string DecipherMailPassword(std::string_view stored, std::string_view passwordKeyPrefix) {
+std::string DecipherPassword(std::string_view stored, const std::string& key) {
     if (stored.empty()) {
         return {};
     }
     std::vector<std::uint8_t> bytes = clsDES().DecodeArray64(stored);
     const std::size_t recordLength = bytes.size();
     clsDES cipher;
-    cipher.DecryptByte(bytes, MailPasswordKey(passwordKeyPrefix));
+    cipher.DecryptByte(bytes, key);
     // A record that keeps its whole length did not decipher (another installation's prefix, a
     // hand-edited value): no password, rather than garbage sent to the server.
     if (bytes.size() == recordLength) {
@@ -170,8 +172,54 @@ void ReadMails(xmlNode* params, Settings& settings, std::string_view passwordKey
     settings.fromName = Attribute(mails, kFromNameAttribute).value_or("");
     settings.smtpSecurity = SecurityFromText(Attribute(mails, kSmtpSecurityAttribute).value_or(""));
     settings.smtpUsername = Attribute(mails, kSmtpUsernameAttribute).value_or("");
-    settings.smtpPassword =
-        DecipherMailPassword(Attribute(mails, kSmtpPasswordAttribute).value_or(""), passwordKeyPrefix);
+    settings.smtpPassword = DecipherPassword(Attribute(mails, kSmtpPasswordAttribute).value_or(""),
+                                             MailPasswordKey(passwordKeyPrefix));
+}
+
+// A `sync` element that does not make an account reads as none rather than failing the file: the
+// program starts, and the user sets the account up again. A password that does not decipher
+// keeps the account, without its password.
+std::optional<SyncAccount> ReadSync(xmlNode* params, std::string_view passwordKeyPrefix) {
+    xmlNode* sync = ChildElement(params, kSyncElement);
+    if (sync == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> url = Attribute(sync, kSyncUrlAttribute);
+    const std::optional<ApiRoot> root = url ? ParseApiRoot(*url) : std::nullopt;
+    std::optional<std::string> login = Attribute(sync, kSyncUserAttribute);
+    if (!root || !login || login->empty()) {
+        return std::nullopt;
+    }
+    SyncAccount account;
+    account.apiRoot = root->address;
+    account.login = std::move(*login);
+    if (const std::optional<std::string> interval = Attribute(sync, kSyncIntervalAttribute)) {
+        const std::optional<std::int64_t> minutes = ParseRoundedNumber(*interval);
+        if (!minutes || !SyncAccount::IsInterval(*minutes)) {
+            return std::nullopt;
+        }
+        account.intervalMinutes = static_cast<int>(*minutes);
+    }
+    account.password = DecipherPassword(Attribute(sync, kSyncPasswordAttribute).value_or(""),
+                                        SyncPasswordKey(passwordKeyPrefix));
+    return account;
+}
+
+void WriteSync(xmlNode* params, const std::optional<SyncAccount>& account,
+               std::string_view passwordKeyPrefix) {
+    if (!account) {
+        while (xmlNode* stale = ChildElement(params, kSyncElement)) {
+            xmlUnlinkNode(stale);
+            xmlFreeNode(stale);
+        }
+        return;
+    }
+    xmlNode* sync = ChildElementCreated(params, kSyncElement);
+    SetAttribute(sync, kSyncUrlAttribute, account->apiRoot);
+    SetAttribute(sync, kSyncUserAttribute, account->login);
+    SetOrRemove(sync, kSyncPasswordAttribute,
+                EncipherPassword(account->password, SyncPasswordKey(passwordKeyPrefix)));
+    SetAttribute(sync, kSyncIntervalAttribute, std::to_string(account->intervalMinutes));
 }
 
 void ReadWindow(xmlDoc* doc, xmlNode* params, Settings& settings) {
@@ -316,6 +364,12 @@ std::string MailPasswordKey(std::string_view passwordKeyPrefix) {
     return key;
 }
 
+std::string SyncPasswordKey(std::string_view passwordKeyPrefix) {
+    std::string key(passwordKeyPrefix);
+    key += kSyncPasswordKeySuffix;
+    return key;
+}
+
 std::string BuiltInParamsDocument(std::string_view soundPath) {
     const auto line = [](int tabs, std::string_view text) {
         return std::string(static_cast<std::size_t>(tabs), '\t') + std::string(text) + "\r\n";
@@ -358,6 +412,7 @@ std::optional<Settings> LoadParams(const std::filesystem::path& paramsFile, std:
         Settings settings;
         ReadStart(params, settings);
         ReadMails(params, settings, passwordKeyPrefix);
+        settings.syncAccount = ReadSync(params, passwordKeyPrefix);
         ReadWindow(doc.get(), params, settings);
         ReadColumns(params, settings);
         ReadItems(params, settings);
@@ -390,7 +445,8 @@ bool SaveParams(const std::filesystem::path& paramsFile, const Settings& setting
                 settings.smtpSecurity == SmtpSecurity::none ? "" : SecurityText(settings.smtpSecurity));
     SetOrRemove(mails, kSmtpUsernameAttribute, settings.smtpUsername);
     SetOrRemove(mails, kSmtpPasswordAttribute,
-                EncipherMailPassword(settings.smtpPassword, passwordKeyPrefix));
+                EncipherPassword(settings.smtpPassword, MailPasswordKey(passwordKeyPrefix)));
+    WriteSync(params, settings.syncAccount, passwordKeyPrefix);
 
     xmlNode* window = ChildElementCreated(params, kWindowElement);
     SetAttribute(window, kOfficeStyleAttribute, settings.officeStyle ? "1" : "0");

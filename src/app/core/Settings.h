@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "reading/core/ItemListSettings.h"
 #include "reading/core/MailAccount.h"
 #include "subscriptions/core/NewItemsNotice.h"
+#include "sync/core/SyncAccount.h"
 
 namespace tamsik {
 
@@ -43,6 +45,17 @@ inline constexpr std::string_view kSmtpSecurityStartTls = "starttls";
 inline constexpr std::string_view kSmtpSecuritySsl = "ssl";
 // The mail password is enciphered under the installation's password key prefix followed by this.
 inline constexpr std::string_view kMailPasswordKeySuffix = "mails";
+
+// sync/@url, @user, @password, @interval: the synchronisation account, only while there is one.
+// An address ParseApiRoot refuses, no user, or an interval that is not a number of minutes in
+// SyncAccount's range reads as no account; no interval is the default one.
+inline constexpr std::string_view kSyncElement = "sync";
+inline constexpr std::string_view kSyncUrlAttribute = "url";
+inline constexpr std::string_view kSyncUserAttribute = "user";
+inline constexpr std::string_view kSyncPasswordAttribute = "password"; // enciphered, Base64
+inline constexpr std::string_view kSyncIntervalAttribute = "interval";
+// The sync password is enciphered as the mail password is, under the prefix followed by this.
+inline constexpr std::string_view kSyncPasswordKeySuffix = "sync";
 
 // window/@officestyle, @toolbars and its children
 inline constexpr std::string_view kWindowElement = "window";
@@ -127,6 +140,9 @@ struct Settings : MailAccount, ItemListSettings, NewItemsNotice {
     std::int16_t splitVertical = params::kDefaultSplitVertical;     // height of the item list
 
     std::string rebarLayout{params::kBuiltInRebarLayout}; // the `Bands` element as XML text
+
+    // The feed server to synchronise with; none until the user sets one up.
+    std::optional<SyncAccount> syncAccount;
 };
 
 } // namespace tamsik

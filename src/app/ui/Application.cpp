@@ -39,6 +39,7 @@
 #include "support/ui/CommandKeys.h"
 #include "support/ui/FilePaths.h"
 #include "support/ui/Pictures.h"
+#include "sync/ui/frmCompteSynchro.h"
 
 namespace tamsik {
 namespace {
@@ -130,6 +131,7 @@ void Application::LoadMainWindow() {
                   [this] { ShowImportWizard(*m_frmPrinc, *m_panes.subscriptionTree, m_dataDirectory); });
     m_dispatch.on(command::kExportFeeds, [this] { ShowExportDialog(*m_frmPrinc, m_dataDirectory); });
     m_dispatch.on(command::kOptions, [this] { ShowOptionsDialog(*m_frmPrinc, m_settings); });
+    m_dispatch.on(command::kSyncAccount, [this] { ChangeSyncAccount(); });
 
     m_panes.browserPane->ShowHomePage();
     m_panes.subscriptionTree->LoadTree();
@@ -241,6 +243,22 @@ void Application::ShutdownApp() {
         }
     }
     m_singleInstance.release();
+}
+
+// The account is written at once, not only at shutdown: a password typed in is not lost to a
+// program that does not close normally.
+void Application::ChangeSyncAccount() {
+    if (!EditSyncAccount(*m_frmPrinc, m_settings.syncAccount)) {
+        return;
+    }
+    const std::filesystem::path params = m_dataDirectory / "params.xml";
+    if (!SaveParams(params, m_settings, m_installation.passwordKeyPrefix)) {
+        QMessageBox::critical(m_frmPrinc.get(), QStringLiteral("Erreur"),
+                              QStringLiteral("Le fichier de configuration %1 n'a pas pu être enregistré ; "
+                                             "le programme essaiera à nouveau en se fermant.")
+                                  .arg(QDir::toNativeSeparators(ToQString(params))));
+    }
+    emit syncAccountChanged();
 }
 
 // The validators of each subscription's last answer, as feeds.xml kept them, for its next request.

@@ -67,11 +67,17 @@ public:
     const std::filesystem::path& dataDirectory() const { return m_dataDirectory; }
     const InstallationSettings& installation() const { return m_installation; }
 
+signals:
+    // The synchronisation account was set up, changed or deleted through its dialog and is in
+    // `settings().syncAccount` and params.xml.
+    void syncAccountChanged();
+
 private:
     void LoadMainWindow();
     void ShowMainWindow();
     void UnloadMainWindow();
     void ShutdownApp();
+    void ChangeSyncAccount();
     void ShowStartError(const QString& description) const;
     void SeedUpdateValidators();
     void KeepUpdateValidators();

@@ -58,6 +58,7 @@ constexpr std::array kMainMenu{
     MenuEntry{Entry::Command, command::kNextUnread, "Message non lu suivant", command::kViewMenu, "Ctrl+N"},
     MenuEntry{Entry::Submenu, command::kToolsMenu, "&Outils", ""},
     MenuEntry{Entry::Command, command::kUpdateAll, "Tout mettre à jour", command::kToolsMenu},
+    MenuEntry{Entry::Command, command::kSyncAccount, "Compte de synchronisation…", command::kToolsMenu},
     MenuEntry{Entry::Separator, "mnuSepOutils1", "-", command::kToolsMenu},
     MenuEntry{Entry::Submenu, command::kSearchMenu, "Rechercher", command::kToolsMenu},
     MenuEntry{Entry::Command, command::kSearchFeedster, "Avec Feedster", command::kSearchMenu, "Ctrl+F"},

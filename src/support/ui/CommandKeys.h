@@ -22,6 +22,7 @@ inline constexpr const char* kSmallToolbars = "mnuTBPetite";
 inline constexpr const char* kNextUnread = "mnuNonLuSuivant";
 inline constexpr const char* kToolsMenu = "mnuOutils";
 inline constexpr const char* kUpdateAll = "mnuMajAll";
+inline constexpr const char* kSyncAccount = "mnuCompteSynchro";
 inline constexpr const char* kSearchMenu = "mnuRechercher";
 inline constexpr const char* kSearchFeedster = "mnuRechercherFeedster";
 inline constexpr const char* kSearchDayPop = "mnuRechercherDayPop";

@@ -239,7 +239,49 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Settings& s) { EXPECT_EQ(s.smtpSecurity, SmtpSecurity::none); }},
         LoadCase{"APasswordThatDoesNotDecipherIsNoPassword",
                  ParamsWith(R"(<mails smtppassword="bm90IGEgcmVjb3JkLCBqdXN0IHRleHQh"/>)"),
-                 [](const Settings& s) { EXPECT_EQ(s.smtpPassword, ""); }}),
+                 [](const Settings& s) { EXPECT_EQ(s.smtpPassword, ""); }},
+        LoadCase{"OlderFilesHaveNoSyncAccount", ParamsWith(""),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{
+            "ASyncAccount",
+            ParamsWith(R"(<sync url="http://127.0.0.1:8080/api/greader.php" user="léa" interval="15"/>)"),
+            [](const Settings& s) {
+                EXPECT_EQ(s.syncAccount,
+                          (SyncAccount{"http://127.0.0.1:8080/api/greader.php", "léa", "", 15}));
+            }},
+        LoadCase{"ASyncAddressWithoutSchemeIsHttpsAndNoIntervalIsTheDefault",
+                 ParamsWith(R"(<sync url="rss.example.org/api/greader.php/" user="lea"/>)"),
+                 [](const Settings& s) {
+                     EXPECT_EQ(s.syncAccount,
+                               (SyncAccount{"https://rss.example.org/api/greader.php", "lea", "", 30}));
+                 }},
+        LoadCase{
+            "ASyncPasswordThatDoesNotDecipherKeepsTheAccountWithoutIt",
+            ParamsWith(
+                R"(<sync url="https://a.example/api" user="lea" password="bm90IGEgcmVjb3JkLCBqdXN0IHRleHQh"/>)"),
+            [](const Settings& s) {
+                ASSERT_TRUE(s.syncAccount);
+                EXPECT_EQ(s.syncAccount->login, "lea");
+                EXPECT_EQ(s.syncAccount->password, "");
+            }},
+        LoadCase{"ASyncAddressThatIsNotHttpIsNoAccount",
+                 ParamsWith(R"(<sync url="ftp://rss.example.org/api" user="lea"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncAddressWithoutHostIsNoAccount", ParamsWith(R"(<sync url="https:///api" user="lea"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncAccountWithoutAddressIsNoAccount", ParamsWith(R"(<sync user="lea"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncAccountWithoutUserIsNoAccount", ParamsWith(R"(<sync url="https://a.example/api"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncIntervalThatIsNoNumberIsNoAccount",
+                 ParamsWith(R"(<sync url="https://a.example/api" user="lea" interval="souvent"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncIntervalOfNoMinuteIsNoAccount",
+                 ParamsWith(R"(<sync url="https://a.example/api" user="lea" interval="0"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }},
+        LoadCase{"ASyncIntervalOfMoreThanADayIsNoAccount",
+                 ParamsWith(R"(<sync url="https://a.example/api" user="lea" interval="1441"/>)"),
+                 [](const Settings& s) { EXPECT_EQ(s.syncAccount, std::nullopt); }}),
     [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
 struct BrokenCase {
@@ -368,6 +410,66 @@ TEST_F(ParamsFileTest, MailSecurityLoginAndPasswordComeBackAndThePasswordIsNever
                 << "another installation's prefix reads no password";
         }
     }
+}
+
+TEST_F(ParamsFileTest, TheSyncAccountComesBackAndItsPasswordIsNeverStoredInTheClear) {
+    const SyncAccount rows[] = {
+        {"https://rss.example.org/api/greader.php", "lea", "", 30},
+        {"http://127.0.0.1:8080/api/greader.php", "Léa", "mot de passe", 1},
+        {"https://a.example/api?x=1&y=<2>", "l\"é&a", "Çà&<\"é€ 東京", 1440},
+        // Long enough for the Base64 text to break its line.
+        {"https://a.example/api", "u", std::string(60, 'x') + "fin", 45},
+    };
+    // Shorter than the 8 characters the cipher takes, so that the suffix reaches it.
+    const std::string prefix = "#K1";
+    for (const SyncAccount& row : rows) {
+        Write(ParamsWith(""));
+        Settings settings = *LoadParams(file(), "unused.wav", prefix);
+        settings.syncAccount = row;
+        ASSERT_TRUE(SaveParams(file(), settings, prefix));
+
+        const std::string saved = Read();
+        const XmlDocPtr doc = ParseXml(saved);
+        xmlNode* sync = ChildElement(ChildElement(RootElement(doc.get(), "Tamsik"), "params"), "sync");
+        ASSERT_NE(sync, nullptr) << saved;
+        EXPECT_EQ(Attribute(sync, "url"), row.apiRoot);
+        EXPECT_EQ(Attribute(sync, "user"), row.login);
+        EXPECT_EQ(Attribute(sync, "interval"), std::to_string(row.intervalMinutes));
+        const std::string stored = Attribute(sync, "password").value_or("<missing>");
+        if (row.password.empty()) {
+            EXPECT_EQ(stored, "<missing>");
+        } else {
+            EXPECT_EQ(saved.find(row.password), std::string::npos) << saved;
+            EXPECT_EQ(saved.find(EscapeXmlAttribute(row.password)), std::string::npos) << saved;
+            std::vector<std::uint8_t> record = clsDES().DecodeArray64(stored);
+            std::vector<std::uint8_t> asMail = record;
+            clsDES().DecryptByte(record, prefix + "sync");
+            EXPECT_EQ(std::string(record.begin(), record.end()), row.password)
+                << "enciphered under the prefix followed by \"sync\"";
+            clsDES().DecryptByte(asMail, MailPasswordKey(prefix));
+            EXPECT_NE(std::string(asMail.begin(), asMail.end()), row.password) << "not under the mail's key";
+        }
+
+        const std::optional<Settings> reloaded = LoadParams(file(), "unused.wav", prefix);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->syncAccount, row);
+        if (!row.password.empty()) {
+            EXPECT_EQ(LoadParams(file(), "unused.wav", "##other!")->syncAccount->password, "")
+                << "another installation's prefix reads no password";
+        }
+    }
+}
+
+TEST_F(ParamsFileTest, ADeletedSyncAccountLeavesTheFile) {
+    Write(ParamsWith(R"(<sync url="https://a.example/api" user="lea" password="x" interval="5"/>)"));
+    Settings settings = *LoadParams(file(), "unused.wav");
+    ASSERT_TRUE(settings.syncAccount);
+    settings.syncAccount.reset();
+    ASSERT_TRUE(SaveParams(file(), settings));
+    const std::string saved = Read();
+    EXPECT_EQ(saved.find("<sync"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("a.example"), std::string::npos) << saved;
+    EXPECT_EQ(LoadParams(file(), "unused.wav")->syncAccount, std::nullopt);
 }
 
 TEST_F(ParamsFileTest, SecurityAndLoginLeaveTheFileWhenTheUserClearsThem) {

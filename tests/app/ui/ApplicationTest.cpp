@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "support/ui/FileContents.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "sync/ui/frmCompteSynchro.h"
 
 using tamsik::Application;
 using tamsik::test::LoopbackHttpServer;
@@ -380,6 +382,8 @@ private slots:
                              << "frmRechercher";
         QTest::newRow("options") << "mnuOptions"
                                  << "frmOptions";
+        QTest::newRow("sync account") << "mnuCompteSynchro"
+                                      << "frmCompteSynchro";
         QTest::newRow("about") << "mnuApropos"
                                << "frmAbout";
     }
@@ -401,6 +405,38 @@ private slots:
         QCOMPARE(answerer.openings(), 1);
         QCOMPARE(opened, dialog);
         QCOMPARE(owner, application.mainWindow());
+        QVERIFY(application.mainWindow()->close());
+    }
+
+    void theSyncAccountIsWrittenToParamsXmlWhenItsDialogIsAcceptedAndDeletedTheSameWay() {
+        Application application(QCoreApplication::applicationDirPath());
+        QVERIFY(application.Main());
+        QSignalSpy changed(&application, &Application::syncAccountChanged);
+        const auto fill = [](tamsik::frmCompteSynchro& dialog) {
+            dialog.txtServeur()->setText(QStringLiteral("rss.example.org/api/greader.php"));
+            dialog.txtUtilisateur()->setText(QStringLiteral("lea"));
+            dialog.txtMotDePasse()->setText(QStringLiteral("Secret-Du-Compte"));
+            dialog.cmdOK()->click();
+        };
+        const auto remove = [](tamsik::frmCompteSynchro& dialog) { dialog.cmdSupprimer()->click(); };
+        tamsik::test::DialogAnswerer<tamsik::frmCompteSynchro> answerer({fill, remove});
+        MessageBoxAnswerer confirmations(QMessageBox::Yes);
+
+        application.commandBars()->action(QStringLiteral("mnuCompteSynchro"))->trigger();
+        QCOMPARE(changed.size(), 1);
+        const QByteArray written = ReadFile(dataFile("params.xml"));
+        QVERIFY2(written.contains(
+                     "<sync url=\"https://rss.example.org/api/greader.php\" user=\"lea\" password=\""),
+                 written.constData());
+        QVERIFY(!written.contains("Secret-Du-Compte"));
+        QVERIFY(application.settings().syncAccount);
+        QCOMPARE(application.settings().syncAccount->password, std::string("Secret-Du-Compte"));
+
+        application.commandBars()->action(QStringLiteral("mnuCompteSynchro"))->trigger();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(confirmations.seen().size(), 1);
+        QVERIFY(!ReadFile(dataFile("params.xml")).contains("<sync"));
+        QVERIFY(!application.settings().syncAccount);
         QVERIFY(application.mainWindow()->close());
     }
 

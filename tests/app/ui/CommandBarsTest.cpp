@@ -77,6 +77,7 @@ constexpr std::array kCommands{
     Command{"mnuTBPetite", false},
     Command{"mnuNonLuSuivant", true},
     Command{"mnuMajAll", true},
+    Command{"mnuCompteSynchro", true},
     Command{"mnuRechercherFeedster", true},
     Command{"mnuRechercherDayPop", true},
     Command{"mnuRechercherWeb", true},
@@ -136,8 +137,8 @@ private slots:
         QTest::newRow("Style") << "mnuStyle" << QStringList{"mnuStandard", "mnuOffice"};
         QTest::newRow("Barre d'outils") << "mnuToolBarStyle" << QStringList{"mnuTBGrande", "mnuTBPetite"};
         QTest::newRow("Outils") << "mnuOutils"
-                                << QStringList{"mnuMajAll", "mnuSepOutils1", "mnuRechercher", "mnuSepOutils2",
-                                               "mnuOptions"};
+                                << QStringList{"mnuMajAll",     "mnuCompteSynchro", "mnuSepOutils1",
+                                               "mnuRechercher", "mnuSepOutils2",    "mnuOptions"};
         QTest::newRow("Rechercher") << "mnuRechercher"
                                     << QStringList{"mnuRechercherFeedster", "mnuRechercherDayPop",
                                                    "mnuRechercherWeb"};
@@ -205,6 +206,7 @@ private slots:
         row("mnuNonLuSuivant", "Message non lu suivant", "Ctrl+N");
         row("mnuOutils", "&Outils", "", true);
         row("mnuMajAll", "Tout mettre à jour");
+        row("mnuCompteSynchro", "Compte de synchronisation…");
         row("mnuSepOutils1", "-");
         row("mnuRechercher", "Rechercher", "", true);
         row("mnuRechercherFeedster", "Avec Feedster", "Ctrl+F");
