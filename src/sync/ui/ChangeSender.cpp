@@ -32,6 +32,8 @@ ChangeSender::ChangeSender(std::filesystem::path queueFile, GoogleReaderClient& 
     m_queue = std::move(loaded.changes);
     m_loadProblem = QString::fromStdString(loaded.problem);
     m_retry.setSingleShot(true);
+    // The delay is a floor: a server that asked for time gets at least that much.
+    m_retry.setTimerType(Qt::PreciseTimer);
     connect(&m_retry, &QTimer::timeout, this, &ChangeSender::sendFront);
     sendFront();
 }
