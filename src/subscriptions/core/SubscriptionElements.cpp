@@ -31,11 +31,15 @@ bool IsSubscriptionElement(const xmlNode* node) {
 }
 
 bool IsFolderElement(const xmlNode* node) {
-    return IsElement(node, kFolderElement);
+    return IsElement(node, kFolderElement) || IsSyncFolderElement(node);
+}
+
+bool IsSyncFolderElement(const xmlNode* node) {
+    return IsElement(node, kSyncFolderElement);
 }
 
 SubscriptionElements::SubscriptionElements(xmlNode* favoris) {
-    WalkTree(favoris);
+    WalkTree(favoris, true);
     CollectKeys(favoris);
 }
 
@@ -44,10 +48,18 @@ xmlNode* SubscriptionElements::Find(std::string_view key) const {
     return found == m_byKey.end() ? nullptr : found->second;
 }
 
-void SubscriptionElements::WalkTree(xmlNode* parent) {
+void SubscriptionElements::WalkTree(xmlNode* parent, bool top) {
+    bool syncFolderSeen = false;
     for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
         if (!IsFolderElement(child) && !IsSubscriptionElement(child)) {
             continue;
+        }
+        // One account, at the top: another `syncdir` is kept in the file as an unknown element.
+        if (IsSyncFolderElement(child)) {
+            if (!top || syncFolderSeen) {
+                continue;
+            }
+            syncFolderSeen = true;
         }
         const std::optional<std::string> key = Attribute(child, kKeyAttribute);
         if (!key || !ParseFeedKey(*key) || m_byKey.count(*key) != 0) {
@@ -58,7 +70,7 @@ void SubscriptionElements::WalkTree(xmlNode* parent) {
         m_usable.insert(child);
         m_inOrder.push_back(child);
         if (IsFolderElement(child)) {
-            WalkTree(child);
+            WalkTree(child, false);
         }
     }
 }
