@@ -144,22 +144,17 @@ SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::st
     return Save(*file, feedsXml, unread);
 }
 
-SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml, std::string_view key,
-                                      std::string_view name, const UnreadCounts& unread) {
+SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml, std::string_view name,
+                                      const UnreadCounts& unread) {
     const std::optional<OpenFile> file = Open(feedsXml);
     if (!file) {
         return SubscriptionEdit::FileUnusable;
     }
-    const std::vector<xmlNode*>& usable = file->elements.Usable();
-    if (std::any_of(usable.begin(), usable.end(), IsSyncFolderElement)) {
+    if (file->elements.Find(kSyncFolderKey) != nullptr) {
         return SubscriptionEdit::Unchanged;
-    }
-    if (!KeyAvailable(*file, key)) {
-        return SubscriptionEdit::KeyUnavailable;
     }
     xmlNode* folder = AppendChildElement(file->xml.favoris, kSyncFolderElement);
     SetAttribute(folder, kNameAttribute, name);
-    SetAttribute(folder, kKeyAttribute, key);
     SetAttribute(folder, kVisibleAttribute, kFolderShownOpen);
     return Save(*file, feedsXml, unread);
 }

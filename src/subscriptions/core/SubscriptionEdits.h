@@ -47,11 +47,10 @@ using UnreadCounts = SubscriptionTable<int>;
                                                 std::string_view parentKey, std::string_view key,
                                                 std::string_view name, const UnreadCounts& unread = {});
 
-// Appends the account's `syncdir` with `name`, `key` and `visible` "1" to the end of the top
-// level. Unchanged, writing nothing, when the file already has the account's folder.
+// Appends the account's `syncdir` with `name` and `visible` "1" to the end of the top level; its
+// key is "sync". Unchanged, writing nothing, when the file already has the account's folder.
 [[nodiscard]] SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml,
-                                                    std::string_view key, std::string_view name,
-                                                    const UnreadCounts& unread = {});
+                                                    std::string_view name, const UnreadCounts& unread = {});
 
 // Gives the folder's or the subscription's element the `name`.
 [[nodiscard]] SubscriptionEdit RenameElement(const std::filesystem::path& feedsXml, std::string_view key,

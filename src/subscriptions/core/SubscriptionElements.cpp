@@ -38,6 +38,13 @@ bool IsSyncFolderElement(const xmlNode* node) {
     return IsElement(node, kSyncFolderElement);
 }
 
+std::string ElementKey(xmlNode* element) {
+    if (IsSyncFolderElement(element)) {
+        return std::string(kSyncFolderKey);
+    }
+    return Attribute(element, kKeyAttribute).value_or("");
+}
+
 SubscriptionElements::SubscriptionElements(xmlNode* favoris) {
     WalkTree(favoris, true);
     CollectKeys(favoris);
@@ -60,6 +67,11 @@ void SubscriptionElements::WalkTree(xmlNode* parent, bool top) {
                 continue;
             }
             syncFolderSeen = true;
+            m_byKey.emplace(kSyncFolderKey, child);
+            m_usable.insert(child);
+            m_inOrder.push_back(child);
+            WalkTree(child, false);
+            continue;
         }
         const std::optional<std::string> key = Attribute(child, kKeyAttribute);
         if (!key || !ParseFeedKey(*key) || m_byKey.count(*key) != 0) {

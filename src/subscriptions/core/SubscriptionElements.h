@@ -72,6 +72,9 @@ bool IsSubscriptionElement(const xmlNode* node);
 bool IsFolderElement(const xmlNode* node);
 bool IsSyncFolderElement(const xmlNode* node);
 
+// The element's key: its `key`, empty when it has none, and "sync" for the account's `syncdir`.
+std::string ElementKey(xmlNode* element);
+
 // The usable element under `favoris` whose `key` is exactly `key`, or nullptr; the root's key
 // "root" is never found, callers then use `favoris` itself.
 xmlNode* FindNodeByKey(std::string_view key, xmlNode* favoris);

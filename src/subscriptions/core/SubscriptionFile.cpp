@@ -53,7 +53,7 @@ bool ReadChildren(xmlNode* parent, const SubscriptionElements& elements, const s
         }
         SubscriptionNode folder;
         folder.kind = SubscriptionNodeKind::Folder;
-        folder.key = AttributeOr(child, kKeyAttribute, "");
+        folder.key = ElementKey(child);
         folder.name = AttributeOr(child, kNameAttribute, "");
         folder.visible = Attribute(child, kVisibleAttribute);
         folder.syncAccount = IsSyncFolderElement(child);

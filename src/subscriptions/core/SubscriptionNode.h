@@ -44,6 +44,10 @@ inline constexpr std::string_view kFolderShownClosed = "0";
 
 // The key of the tree's root node "Favoris"; no element has it, edits take it for `favoris`.
 inline constexpr std::string_view kRootKey = "root";
+// The key of the account's folder in the tree; its `syncdir` has no `key`. It is no feed key: an
+// older version reserves only the keys of `dir` and `feed` elements, and would otherwise give the
+// folder's key to one of its own.
+inline constexpr std::string_view kSyncFolderKey = "sync";
 
 } // namespace subscription_file
 

@@ -70,21 +70,18 @@ QTreeWidgetItem* AccountFolder::Create(const QString& host) {
     if (QTreeWidgetItem* existing = folderNode()) {
         return existing;
     }
-    if (m_tree.m_root == nullptr || m_tree.EditsRefused() || !m_tree.KeyAvailable()) {
+    if (m_tree.m_root == nullptr || m_tree.EditsRefused()) {
         return nullptr;
     }
-    const std::int16_t key = m_tree.m_keys.NextKey();
-    const std::string keyText = FeedKeyText(key);
-    if (!m_tree.Written(
-            AddSyncFolderElement(m_tree.feedsXml(), keyText, host.toStdString(), m_tree.m_tables.unread),
-            host, keyText)) {
+    const std::string key(kSyncFolderKey);
+    if (!m_tree.Written(AddSyncFolderElement(m_tree.feedsXml(), host.toStdString(), m_tree.m_tables.unread),
+                        host, key)) {
         return nullptr;
     }
-    QTreeWidgetItem* folder = m_tree.m_tree.NewNode(ListPicture::Folder, Text(keyText), host);
+    QTreeWidgetItem* folder = m_tree.m_tree.NewNode(ListPicture::Folder, Text(key), host);
     m_tree.m_tree.MarkSyncAccount(folder);
     m_tree.m_root->addChild(folder);
     m_tree.m_root->setExpanded(true);
-    m_tree.m_keys.Reserve(key);
     return folder;
 }
 
