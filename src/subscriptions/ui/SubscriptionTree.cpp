@@ -303,11 +303,13 @@ bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
 void SubscriptionTree::ShowCommandStates(QTreeWidgetItem* node) {
     const bool subscription = IsSubscription(node);
     const bool deletable = subscription || IsFolder(node);
+    // Refreshing any node of the account's folder asks for its synchronisation.
+    const bool refreshable = subscription || FavoritesTree::InSyncAccount(node);
     // With no node chosen, the properties are those of a feed opened from an address or a file.
     const bool properties = subscription || (node == nullptr && m_openedFeedListed);
     for (const auto& [key, enabled] :
-         {std::pair{command::kRefresh, subscription}, std::pair{command::kDelete, deletable},
-          std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, subscription},
+         {std::pair{command::kRefresh, refreshable}, std::pair{command::kDelete, deletable},
+          std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, refreshable},
           std::pair{command::kDeleteNode, deletable}, std::pair{command::kNodeProperties, subscription},
           std::pair{command::kMarkAllRead, node != nullptr}}) {
         m_commands.action(key)->setEnabled(enabled);

@@ -35,6 +35,13 @@ class clsDES;
 // their state back at shutdown; it subscribes, creates folders, deletes and moves, each change
 // written into feeds.xml at once, and shows the subscription chosen in the tree.
 //
+// The synchronisation account's folder (see AccountFolder) holds ordinary folders and
+// subscriptions, which read, count and are marked read as any others. Its subscriptions stay in it
+// and no other enters it: a drag across its edge is refused with a warning, and what is subscribed
+// or imported into it goes to the top level instead. A new folder made in it is a label, directly
+// in the account's folder. What the user moves, adds or deletes there is reported by the
+// account's signals for its server to hear of.
+//
 // A feeds.xml that cannot be read at start is never written during that run: the tree shows the
 // root alone and every edit warns instead, so the user's file waits to be repaired.
 //

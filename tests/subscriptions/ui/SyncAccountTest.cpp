@@ -215,9 +215,11 @@ private slots:
         QFETCH(QString, command);
         QSignalSpy sync(updater(), &SubscriptionUpdater::syncRequested);
         QSignalSpy ended(updater(), &SubscriptionUpdater::updateEnded);
-        tvw()->setCurrentItem(node(selected));
+        m_window->rightClick(node(selected));
+        QAction* refresh = m_window->action(command.toLatin1().constData());
+        QVERIFY(refresh->isEnabled());
 
-        QVERIFY(m_window->dispatch.dispatch(command.toLatin1().constData()));
+        refresh->trigger();
 
         QCOMPARE(sync.count(), 1);
         QVERIFY(!updater()->isUpdating());
@@ -337,6 +339,23 @@ private slots:
         QCOMPARE(node("Science")->parent(), node("rss.example.org"));
         QVERIFY(QString::fromUtf8(ReadFile(m_data->feedsXml()))
                     .contains("<dir name=\"Science\" key=\"8\" visible=\"1\"/>\n  </syncdir>"));
+    }
+
+    // A subscription or folder made anywhere but by the account's server goes to the top level.
+    void whatTheImportPutsIntoTheAccountsFolderGoesToTheTopLevel() {
+        tamsik::FeedDocument document;
+        QCOMPARE(document.load(tamsik::ToPath(Fixture("rss20_read_and_deleted.xml"))),
+                 tamsik::FeedLoad::Loaded);
+
+        tree()->AddFeedInto(node("Tech"), document, QStringLiteral("http://marque.example/rss.xml"));
+        QTreeWidgetItem* folder = tree()->AddFolder(node("Libre"), QStringLiteral("Importé"));
+
+        QVERIFY(folder != nullptr);
+        const QStringList lines = m_data->Unhosted(TreeLines(tvw()));
+        QCOMPARE(lines.mid(0, kTree.size()), kTree);
+        QCOMPARE(lines.mid(kTree.size()), QStringList({"  Marqué #8 feed http://marque.example/rss.xml",
+                                                       "  Importé #9 folder closed"}));
+        QCOMPARE(Boxes(m_boxes->seen()), QString());
     }
 
     void whatTheUserDeletesInTheAccountIsReported() {
