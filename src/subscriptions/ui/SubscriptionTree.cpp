@@ -616,10 +616,11 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
                               ? FavoritesTree::NodeName(node)
                               : QString();
     std::vector<std::string> streamIds;
-    for (const QTreeWidgetItem* subscription :
-         inAccount ? SubscriptionsUnder(node) : std::vector<QTreeWidgetItem*>{}) {
-        if (const std::string* streamId = m_tables.streamIds.Find(KeyOf(subscription))) {
-            streamIds.push_back(*streamId);
+    if (inAccount) {
+        for (const QTreeWidgetItem* subscription : SubscriptionsUnder(node)) {
+            if (const std::string* streamId = m_tables.streamIds.Find(KeyOf(subscription))) {
+                streamIds.push_back(*streamId);
+            }
         }
     }
     if (IsFolder(node)) {
