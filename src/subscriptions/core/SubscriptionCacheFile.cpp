@@ -6,6 +6,7 @@
 
 #include "subscriptions/core/SubscriptionKeys.h"
 #include "support/core/WholeFile.h"
+#include "support/core/Xml.h"
 
 namespace tamsik {
 
@@ -20,6 +21,18 @@ bool CopyIntoCacheFile(const std::filesystem::path& downloadedFeed,
     }
     const std::optional<std::string> bytes = ReadWholeFile(downloadedFeed);
     return bytes && WriteWholeFileForOwner(CacheFilePath(dataDirectory, key), *bytes);
+}
+
+bool CreateEmptyCacheFile(const std::filesystem::path& dataDirectory, std::string_view key,
+                          std::string_view title, std::string_view link) {
+    if (!ParseFeedKey(key)) {
+        return false;
+    }
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\">\n"
+                              "  <channel>\n    <title>" +
+                              EscapeXmlText(title) + "</title>\n    <link>" + EscapeXmlText(link) +
+                              "</link>\n    <description></description>\n  </channel>\n</rss>\n";
+    return WriteWholeFileForOwner(CacheFilePath(dataDirectory, key), bytes);
 }
 
 bool DeleteCacheFile(const std::filesystem::path& dataDirectory, std::string_view key) {

@@ -14,6 +14,12 @@ std::filesystem::path CacheFilePath(const std::filesystem::path& dataDirectory, 
 [[nodiscard]] bool CopyIntoCacheFile(const std::filesystem::path& downloadedFeed,
                                      const std::filesystem::path& dataDirectory, std::string_view key);
 
+// A cache file holding a channel with `title` and `link` and no item yet, for a subscription
+// whose items come from elsewhere than its address (the synchronisation account's). False when it
+// cannot be written or `key` is no feed key.
+[[nodiscard]] bool CreateEmptyCacheFile(const std::filesystem::path& dataDirectory, std::string_view key,
+                                        std::string_view title, std::string_view link);
+
 // Deletes a deleted subscription's cache file, also when it is read-only. True when no such
 // file is left, also when there was none; false for a text that is no feed key.
 [[nodiscard]] bool DeleteCacheFile(const std::filesystem::path& dataDirectory, std::string_view key);

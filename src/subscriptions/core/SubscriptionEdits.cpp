@@ -109,6 +109,9 @@ SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::stri
     SetAttribute(feed, kNameAttribute, subscription.name);
     SetAttribute(feed, kUrlAttribute, settings.url);
     SetAttribute(feed, kKeyAttribute, subscription.key);
+    if (!subscription.streamId.empty()) {
+        SetAttribute(feed, kStreamIdAttribute, subscription.streamId);
+    }
     SetAttribute(feed, kTtlAttribute, settings.ttl);
     SetAttribute(feed, kCacheAttribute, settings.cache);
     if (settings.credentials) {
@@ -138,6 +141,49 @@ SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml, std::st
     SetAttribute(folder, kNameAttribute, name);
     SetAttribute(folder, kKeyAttribute, key);
     SetAttribute(folder, kVisibleAttribute, kFolderShownOpen);
+    return Save(*file, feedsXml, unread);
+}
+
+SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml, std::string_view name,
+                                      const UnreadCounts& unread) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    if (file->elements.Find(kSyncFolderKey) != nullptr) {
+        return SubscriptionEdit::Unchanged;
+    }
+    xmlNode* folder = AppendChildElement(file->xml.favoris, kSyncFolderElement);
+    SetAttribute(folder, kNameAttribute, name);
+    SetAttribute(folder, kVisibleAttribute, kFolderShownOpen);
+    return Save(*file, feedsXml, unread);
+}
+
+SubscriptionEdit RenameElement(const std::filesystem::path& feedsXml, std::string_view key,
+                               std::string_view name, const UnreadCounts& unread) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    xmlNode* element = file->elements.Find(key);
+    if (element == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    SetAttribute(element, kNameAttribute, name);
+    return Save(*file, feedsXml, unread);
+}
+
+SubscriptionEdit ReaddressSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                              std::string_view url, const UnreadCounts& unread) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    xmlNode* feed = UsableFeed(*file, key);
+    if (feed == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    SetAttribute(feed, kUrlAttribute, url);
     return Save(*file, feedsXml, unread);
 }
 

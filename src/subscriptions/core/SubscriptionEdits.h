@@ -33,7 +33,8 @@ enum class SubscriptionEdit {
 using UnreadCounts = SubscriptionTable<int>;
 
 // Appends a `feed` element to the end of the folder `parentKey` (the root's key "root" or an
-// empty text for the top level), with `name`, `url`, `key`, `ttl`, `cache` and, when the
+// empty text for the top level), with `name`, `url`, `key`, `streamid` when the subscription has
+// one, `ttl`, `cache` and, when the
 // subscription has credentials, `username` and `password`, in this order, then its `unread` when
 // its count is known. `lastupdate` waits for SaveTreeState.
 [[nodiscard]] SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml,
@@ -45,6 +46,20 @@ using UnreadCounts = SubscriptionTable<int>;
 [[nodiscard]] SubscriptionEdit AddFolderElement(const std::filesystem::path& feedsXml,
                                                 std::string_view parentKey, std::string_view key,
                                                 std::string_view name, const UnreadCounts& unread = {});
+
+// Appends the account's `syncdir` with `name` and `visible` "1" to the end of the top level; its
+// key is "sync". Unchanged, writing nothing, when the file already has the account's folder.
+[[nodiscard]] SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml,
+                                                    std::string_view name, const UnreadCounts& unread = {});
+
+// Gives the folder's or the subscription's element the `name`.
+[[nodiscard]] SubscriptionEdit RenameElement(const std::filesystem::path& feedsXml, std::string_view key,
+                                             std::string_view name, const UnreadCounts& unread = {});
+
+// Gives the subscription's `feed` element the `url`.
+[[nodiscard]] SubscriptionEdit ReaddressSubscriptionElement(const std::filesystem::path& feedsXml,
+                                                            std::string_view key, std::string_view url,
+                                                            const UnreadCounts& unread = {});
 
 // Removes the subscription's `feed` element. The caller then deletes its cache file and its
 // table entries.

@@ -31,11 +31,22 @@ bool IsSubscriptionElement(const xmlNode* node) {
 }
 
 bool IsFolderElement(const xmlNode* node) {
-    return IsElement(node, kFolderElement);
+    return IsElement(node, kFolderElement) || IsSyncFolderElement(node);
+}
+
+bool IsSyncFolderElement(const xmlNode* node) {
+    return IsElement(node, kSyncFolderElement);
+}
+
+std::string ElementKey(xmlNode* element) {
+    if (IsSyncFolderElement(element)) {
+        return std::string(kSyncFolderKey);
+    }
+    return Attribute(element, kKeyAttribute).value_or("");
 }
 
 SubscriptionElements::SubscriptionElements(xmlNode* favoris) {
-    WalkTree(favoris);
+    WalkTree(favoris, true);
     CollectKeys(favoris);
 }
 
@@ -44,9 +55,22 @@ xmlNode* SubscriptionElements::Find(std::string_view key) const {
     return found == m_byKey.end() ? nullptr : found->second;
 }
 
-void SubscriptionElements::WalkTree(xmlNode* parent) {
+void SubscriptionElements::WalkTree(xmlNode* parent, bool top) {
+    bool syncFolderSeen = false;
     for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
         if (!IsFolderElement(child) && !IsSubscriptionElement(child)) {
+            continue;
+        }
+        // One account, at the top: another `syncdir` is kept in the file as an unknown element.
+        if (IsSyncFolderElement(child)) {
+            if (!top || syncFolderSeen) {
+                continue;
+            }
+            syncFolderSeen = true;
+            m_byKey.emplace(kSyncFolderKey, child);
+            m_usable.insert(child);
+            m_inOrder.push_back(child);
+            WalkTree(child, false);
             continue;
         }
         const std::optional<std::string> key = Attribute(child, kKeyAttribute);
@@ -58,7 +82,7 @@ void SubscriptionElements::WalkTree(xmlNode* parent) {
         m_usable.insert(child);
         m_inOrder.push_back(child);
         if (IsFolderElement(child)) {
-            WalkTree(child);
+            WalkTree(child, false);
         }
     }
 }

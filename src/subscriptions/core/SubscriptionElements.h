@@ -35,9 +35,10 @@ struct SubscriptionXml {
 // order, an element is usable when its key is a valid feed key that no earlier usable element
 // holds; a left-out folder is left out with everything inside it. Edits never change what is
 // left out (only deleting a folder deletes everything inside it), so a damaged file keeps its
-// data for the user to repair. Other elements, and anything inside a `feed`, are no part of the
-// tree. Built over one loaded document, whose elements it points into: it lives no longer than
-// the document.
+// data for the user to repair. The first `syncdir` directly under `favoris` is usable as a
+// folder is; other elements (a `syncdir` anywhere else among them), and anything inside a `feed`,
+// are no part of the tree. Built over one loaded document, whose elements it points into: it lives no longer
+// than the document.
 class SubscriptionElements {
 public:
     explicit SubscriptionElements(xmlNode* favoris);
@@ -56,7 +57,7 @@ public:
     const std::vector<std::string>& SkippedKeys() const { return m_skippedKeys; }
 
 private:
-    void WalkTree(xmlNode* parent);
+    void WalkTree(xmlNode* parent, bool top);
     void CollectKeys(xmlNode* parent);
 
     std::map<std::string, xmlNode*, std::less<>> m_byKey;
@@ -67,7 +68,12 @@ private:
 };
 
 bool IsSubscriptionElement(const xmlNode* node);
+// A `dir`, or the account's `syncdir`: both hold folders and subscriptions.
 bool IsFolderElement(const xmlNode* node);
+bool IsSyncFolderElement(const xmlNode* node);
+
+// The element's key: its `key`, empty when it has none, and "sync" for the account's `syncdir`.
+std::string ElementKey(xmlNode* element);
 
 // The usable element under `favoris` whose `key` is exactly `key`, or nullptr; the root's key
 // "root" is never found, callers then use `favoris` itself.

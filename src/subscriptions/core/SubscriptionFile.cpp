@@ -33,6 +33,7 @@ SubscriptionNode ReadSubscription(xmlNode* element, const std::string& loadMomen
     if (const std::optional<std::string> unread = Attribute(element, kUnreadAttribute)) {
         settings.unread = ParseUnreadCount(*unread);
     }
+    node.streamId = AttributeOr(element, kStreamIdAttribute, "");
     return node;
 }
 
@@ -52,9 +53,10 @@ bool ReadChildren(xmlNode* parent, const SubscriptionElements& elements, const s
         }
         SubscriptionNode folder;
         folder.kind = SubscriptionNodeKind::Folder;
-        folder.key = AttributeOr(child, kKeyAttribute, "");
+        folder.key = ElementKey(child);
         folder.name = AttributeOr(child, kNameAttribute, "");
         folder.visible = Attribute(child, kVisibleAttribute);
+        folder.syncAccount = IsSyncFolderElement(child);
         const bool folderHoldsSubscription = ReadChildren(child, elements, loadMoment, folder.children);
         // Showing a subscription opens every folder above it; a folder stored closed is then
         // closed again, after its own content, so its open sub-folders stay open inside it.

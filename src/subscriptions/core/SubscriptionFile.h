@@ -26,7 +26,8 @@ struct SubscriptionFileContent {
 // Reads feeds.xml. A subscription without `ttl` gets "60", without `cache` "-7", without
 // `lastupdate` the general date form of `now` (it counts as updated at load); it has credentials
 // only when both `username` and `password` are there. A missing `name` or `url` reads as empty
-// text. Nothing when the file is missing, unreadable, not XML or without `favoris`: the caller
+// text. The account's `syncdir` reads as a folder with `syncAccount`, its subscriptions with their
+// `streamid`. Nothing when the file is missing, unreadable, not XML or without `favoris`: the caller
 // warns and must not write the file.
 [[nodiscard]] std::optional<SubscriptionFileContent>
 LoadSubscriptionFile(const std::filesystem::path& feedsXml, const LocalDateTime& now);

@@ -13,6 +13,9 @@ namespace subscription_file {
 inline constexpr std::string_view kRootElement = "favoris";
 inline constexpr std::string_view kFolderElement = "dir";
 inline constexpr std::string_view kFeedElement = "feed";
+// The synchronisation account's folder, directly under `favoris`: its `dir` are the server's
+// labels, its `feed` the account's subscriptions. Older versions skip it whole.
+inline constexpr std::string_view kSyncFolderElement = "syncdir";
 
 inline constexpr std::string_view kNameAttribute = "name";
 inline constexpr std::string_view kKeyAttribute = "key";
@@ -30,6 +33,8 @@ inline constexpr std::string_view kLastModifiedAttribute = "lastmodified";
 // The subscription's unread items as its cache file last held them, so that the tree shows its
 // counts at start without reading every cache file.
 inline constexpr std::string_view kUnreadAttribute = "unread";
+// The server's id of an account subscription ("feed/12"); other subscriptions have none.
+inline constexpr std::string_view kStreamIdAttribute = "streamid";
 
 inline constexpr std::string_view kDefaultTtl = "60";
 // A week, and expired items are never deleted.
@@ -39,6 +44,10 @@ inline constexpr std::string_view kFolderShownClosed = "0";
 
 // The key of the tree's root node "Favoris"; no element has it, edits take it for `favoris`.
 inline constexpr std::string_view kRootKey = "root";
+// The key of the account's folder in the tree; its `syncdir` has no `key`. It is no feed key: an
+// older version reserves only the keys of `dir` and `feed` elements, and would otherwise give the
+// folder's key to one of its own.
+inline constexpr std::string_view kSyncFolderKey = "sync";
 
 } // namespace subscription_file
 
@@ -77,10 +86,14 @@ struct SubscriptionNode {
     // `visible` is not "0".
     std::optional<std::string> visible;
     bool expanded = false;
+    // The synchronisation account's folder (`syncdir`), named for the server's host.
+    bool syncAccount = false;
     std::vector<SubscriptionNode> children;
 
     // A subscription's.
     SubscriptionSettings settings;
+    // The server's stream id of an account subscription; empty for the others.
+    std::string streamId;
 
     bool isFolder() const { return kind == SubscriptionNodeKind::Folder; }
     bool operator==(const SubscriptionNode&) const = default;

@@ -43,6 +43,7 @@ void SubscriptionTables::Enter(const SubscriptionNode& subscription) {
     };
     enterIfGiven(etags, settings.etag);
     enterIfGiven(lastmodified, settings.lastModified);
+    enterIfGiven(streamIds, subscription.streamId);
     if (settings.unread) {
         unread.Set(key, *settings.unread);
     } else {
@@ -60,6 +61,7 @@ void SubscriptionTables::Remove(std::string_view key) {
     etags.Remove(key);
     lastmodified.Remove(key);
     unread.Remove(key);
+    streamIds.Remove(key);
 }
 
 void EnterLoadedTree(const SubscriptionFileContent& content, SubscriptionTables& tables,

@@ -33,6 +33,8 @@ struct SubscriptionTables {
     // The unread items of each subscription whose count is known: kept in feeds.xml, taken again
     // whenever its cache file is read.
     SubscriptionTable<int> unread;
+    // The server's stream id of each account subscription.
+    SubscriptionTable<std::string> streamIds;
 
     // Enters a subscription loaded from the file or just created, with `havecache` "0".
     void Enter(const SubscriptionNode& subscription);

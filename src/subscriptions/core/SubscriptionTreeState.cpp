@@ -52,7 +52,7 @@ SubscriptionEdit SaveTreeState(const std::filesystem::path& feedsXml, const Fold
     }
     const SubscriptionElements elements(xml->favoris);
     for (xmlNode* element : elements.Usable()) {
-        const std::string key = Attribute(element, kKeyAttribute).value_or("");
+        const std::string key = ElementKey(element);
         if (IsFolderElement(element)) {
             const auto open = openFolders.find(key);
             if (open != openFolders.end()) {

@@ -23,6 +23,7 @@ constexpr int kUrlRole = Qt::UserRole + 2;
 constexpr int kNameRole = Qt::UserRole + 3;
 constexpr int kUnreadRole = Qt::UserRole + 4;
 constexpr int kSitePictureRole = Qt::UserRole + 5;
+constexpr int kSyncAccountRole = Qt::UserRole + 6;
 
 // A folder opens after the dragged subscription has hovered over it this long.
 constexpr int kAutoExpandDelayMs = 700;
@@ -35,6 +36,8 @@ constexpr std::size_t IconIndex(ListPicture picture) {
         return 1;
     case ListPicture::SubscriptionUpdating:
         return 2;
+    case ListPicture::SyncAccount:
+        return 4;
     default:
         return 3;
     }
@@ -63,7 +66,8 @@ QString DraggedKey(const QMimeData* data) {
 FavoritesTree::FavoritesTree(QWidget* parent)
     : QTreeWidget(parent)
     , m_icons{Pictures::list(ListPicture::Folder), Pictures::list(ListPicture::Subscription),
-              Pictures::list(ListPicture::SubscriptionUpdating), Pictures::list(ListPicture::TreeRoot)} {
+              Pictures::list(ListPicture::SubscriptionUpdating), Pictures::list(ListPicture::TreeRoot),
+              Pictures::list(ListPicture::SyncAccount)} {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -112,6 +116,9 @@ QIcon FavoritesTree::NodeIcon(const QTreeWidgetItem* node, ListPicture picture) 
     if (picture == ListPicture::Subscription && site.isValid()) {
         return site.value<QIcon>();
     }
+    if (picture == ListPicture::Folder && IsSyncAccountFolder(node)) {
+        return m_icons[IconIndex(ListPicture::SyncAccount)];
+    }
     return m_icons[IconIndex(picture)];
 }
 
@@ -125,6 +132,15 @@ QString FavoritesTree::NodeUrl(const QTreeWidgetItem* node) {
 
 QString FavoritesTree::NodeName(const QTreeWidgetItem* node) {
     return node == nullptr ? QString() : node->data(0, kNameRole).toString();
+}
+
+void FavoritesTree::SetNodeName(QTreeWidgetItem* node, const QString& name) {
+    node->setData(0, kNameRole, name);
+    SetNodeUnread(node, NodeUnread(node));
+}
+
+void FavoritesTree::SetNodeUrl(QTreeWidgetItem* node, const QString& url) {
+    node->setData(0, kUrlRole, url);
 }
 
 int FavoritesTree::NodeUnread(const QTreeWidgetItem* node) {
@@ -143,6 +159,24 @@ void FavoritesTree::SetNodeUnread(QTreeWidgetItem* node, int unread) {
 
 bool FavoritesTree::IsNode(const QTreeWidgetItem* node, ListPicture picture) {
     return node != nullptr && node->data(0, kPictureRole).toInt() == static_cast<int>(picture);
+}
+
+void FavoritesTree::MarkSyncAccount(QTreeWidgetItem* folder) const {
+    folder->setData(0, kSyncAccountRole, true);
+    folder->setIcon(0, NodeIcon(folder, ListPicture::Folder));
+}
+
+bool FavoritesTree::IsSyncAccountFolder(const QTreeWidgetItem* node) {
+    return node != nullptr && node->data(0, kSyncAccountRole).toBool();
+}
+
+bool FavoritesTree::InSyncAccount(const QTreeWidgetItem* node) {
+    for (; node != nullptr; node = node->parent()) {
+        if (IsSyncAccountFolder(node)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const QString& FavoritesTree::SubscriptionMimeType() {

@@ -47,12 +47,22 @@ public:
     static QString NodeUrl(const QTreeWidgetItem* node);
     // The node's name as feeds.xml keeps it; its text may show a count after it.
     static QString NodeName(const QTreeWidgetItem* node);
+    // A new name, shown with the node's count after it.
+    static void SetNodeName(QTreeWidgetItem* node, const QString& name);
+    static void SetNodeUrl(QTreeWidgetItem* node, const QString& url);
     // The unread items the node holds (a folder: at any depth); 0 until told.
     static int NodeUnread(const QTreeWidgetItem* node);
     // The node shows `unread` after its name, in bold, while it is more than 0.
     static void SetNodeUnread(QTreeWidgetItem* node, int unread);
     // False for no node.
     static bool IsNode(const QTreeWidgetItem* node, ListPicture picture);
+
+    // The synchronisation account's folder is a folder node marked as the account's; what lies
+    // in it are ordinary folders (the server's labels) and subscriptions.
+    void MarkSyncAccount(QTreeWidgetItem* folder) const;
+    static bool IsSyncAccountFolder(const QTreeWidgetItem* node);
+    // The account's folder itself or any node inside it.
+    static bool InSyncAccount(const QTreeWidgetItem* node);
 
     // The mime type of a dragged subscription; its data names this process and the node's key.
     static const QString& SubscriptionMimeType();
@@ -85,7 +95,7 @@ private:
     // The icon of a node of kind `picture`.
     QIcon NodeIcon(const QTreeWidgetItem* node, ListPicture picture) const;
 
-    std::array<QIcon, 4> m_icons; // folder, subscription, subscription being updated, root
+    std::array<QIcon, 5> m_icons; // folder, subscription, subscription being updated, root, account
     // The node under the mouse at the last button press: the one a drag takes along.
     QPersistentModelIndex m_cDragNode;
 };

@@ -76,6 +76,10 @@ std::string KeyOf(const QTreeWidgetItem* node) {
     return FavoritesTree::NodeKey(node).toStdString();
 }
 
+const QString kAccountBoundary =
+    QStringLiteral("Les abonnements du compte de synchronisation restent dans son dossier ; "
+                   "les autres n'y entrent pas.");
+
 } // namespace
 
 SubscriptionTree::SubscriptionTree(QWidget& window, FavoritesTree& tree, QLineEdit& txtURL,
@@ -163,6 +167,9 @@ int SubscriptionTree::AddTreeNodes(const std::vector<SubscriptionNode>& nodes, Q
     for (const SubscriptionNode& node : nodes) {
         if (node.isFolder()) {
             QTreeWidgetItem* folder = m_tree.NewNode(ListPicture::Folder, Text(node.key), Text(node.name));
+            if (node.syncAccount) {
+                m_tree.MarkSyncAccount(folder);
+            }
             parent->addChild(folder);
             FavoritesTree::SetNodeUnread(folder, AddTreeNodes(node.children, folder));
             counts.push_back(FavoritesTree::NodeUnread(folder));
@@ -296,11 +303,13 @@ bool SubscriptionTree::setUpdating(std::string_view key, bool updating) {
 void SubscriptionTree::ShowCommandStates(QTreeWidgetItem* node) {
     const bool subscription = IsSubscription(node);
     const bool deletable = subscription || IsFolder(node);
+    // Refreshing any node of the account's folder asks for its synchronisation.
+    const bool refreshable = subscription || FavoritesTree::InSyncAccount(node);
     // With no node chosen, the properties are those of a feed opened from an address or a file.
     const bool properties = subscription || (node == nullptr && m_openedFeedListed);
     for (const auto& [key, enabled] :
-         {std::pair{command::kRefresh, subscription}, std::pair{command::kDelete, deletable},
-          std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, subscription},
+         {std::pair{command::kRefresh, refreshable}, std::pair{command::kDelete, deletable},
+          std::pair{command::kProperties, properties}, std::pair{command::kRefreshNode, refreshable},
           std::pair{command::kDeleteNode, deletable}, std::pair{command::kNodeProperties, subscription},
           std::pair{command::kMarkAllRead, node != nullptr}}) {
         m_commands.action(key)->setEnabled(enabled);
@@ -525,6 +534,10 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
                               : IsSubscriptionNode(selected) && selected->parent() != nullptr
                                   ? selected->parent()
                                   : m_root;
+    // The account's subscriptions come from its server alone: one subscribed here goes to the top.
+    if (FavoritesTree::InSyncAccount(parent)) {
+        parent = m_root;
+    }
     const std::int16_t key = m_keys.NextKey();
     FeedToSubscribe feed{
         FeedKeyText(key), subscribed.title(), address.toStdString(), subscribed.ttl(), {}, {}};
@@ -596,6 +609,20 @@ QTreeWidgetItem* SubscriptionTree::FindSubscription(std::string_view address) co
 // --- Tree editing -------------------------------------------------------------------------------
 
 void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
+    // What the account's server hears of, taken while the nodes are there.
+    const bool inAccount = FavoritesTree::InSyncAccount(node);
+    const bool accountFolder = FavoritesTree::IsSyncAccountFolder(node);
+    const QString label = IsFolder(node) && FavoritesTree::IsSyncAccountFolder(node->parent())
+                              ? FavoritesTree::NodeName(node)
+                              : QString();
+    std::vector<std::string> streamIds;
+    if (inAccount) {
+        for (const QTreeWidgetItem* subscription : SubscriptionsUnder(node)) {
+            if (const std::string* streamId = m_tables.streamIds.Find(KeyOf(subscription))) {
+                streamIds.push_back(*streamId);
+            }
+        }
+    }
     if (IsFolder(node)) {
         if (EditsRefused()) {
             return;
@@ -610,6 +637,9 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
         delete node;
         RecountFolders(parent);
         ChooseNothing();
+        if (inAccount) {
+            ReportAccountDeletion(accountFolder, label, streamIds);
+        }
     } else if (IsSubscription(node)) {
         if (EditsRefused() ||
             !Confirmed(&m_window, QMessageBox::Warning, QStringLiteral("Supprimer abonnement"),
@@ -622,6 +652,9 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
         delete node;
         RecountFolders(parent);
         ChooseNothing();
+        if (inAccount) {
+            ReportAccountDeletion(false, {}, streamIds);
+        }
     }
 }
 
@@ -680,7 +713,71 @@ void SubscriptionTree::NewFolder(QTreeWidgetItem* node) {
     if (prompt.exec() != QDialog::Accepted || prompt.textValue().isEmpty()) {
         return;
     }
-    AddFolder(node, prompt.textValue());
+    if (FavoritesTree::InSyncAccount(node)) {
+        AddLabel(prompt.textValue());
+    } else {
+        AddFolder(node, prompt.textValue());
+    }
+}
+
+void SubscriptionTree::AddLabel(const QString& name) {
+    QTreeWidgetItem* account = syncAccountNode();
+    if (account == nullptr) {
+        return;
+    }
+    for (int i = 0; i < account->childCount(); ++i) {
+        if (IsFolder(account->child(i)) && FavoritesTree::NodeName(account->child(i)) == name) {
+            ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"),
+                        QStringLiteral("Le compte de synchronisation a déjà un dossier « %1 ».").arg(name));
+            return;
+        }
+    }
+    const std::int16_t key = m_keys.NextKey();
+    const std::string keyText = FeedKeyText(key);
+    if (!Written(AddFolderElement(feedsXml(), KeyOf(account), keyText, name.toStdString(), m_tables.unread),
+                 FavoritesTree::NodeName(account), keyText)) {
+        return;
+    }
+    account->addChild(m_tree.NewNode(ListPicture::Folder, Text(keyText), name));
+    account->setExpanded(true);
+    m_keys.Reserve(key);
+    emit accountLabelAdded(name);
+}
+
+QTreeWidgetItem* SubscriptionTree::syncAccountNode() const {
+    if (m_root == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < m_root->childCount(); ++i) {
+        if (FavoritesTree::IsSyncAccountFolder(m_root->child(i))) {
+            return m_root->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QString SubscriptionTree::LabelOf(const QTreeWidgetItem* node) const {
+    const QTreeWidgetItem* label = nullptr;
+    for (; node != nullptr && !FavoritesTree::IsSyncAccountFolder(node); node = node->parent()) {
+        if (IsFolder(node)) {
+            label = node;
+        }
+    }
+    return node != nullptr && label != nullptr ? FavoritesTree::NodeName(label) : QString();
+}
+
+void SubscriptionTree::ReportAccountDeletion(bool accountFolder, const QString& label,
+                                             const std::vector<std::string>& streamIds) {
+    if (accountFolder) {
+        emit accountFolderDeleted();
+        return;
+    }
+    for (const std::string& streamId : streamIds) {
+        emit accountSubscriptionDeleted(streamId);
+    }
+    if (!label.isEmpty()) {
+        emit accountLabelDeleted(label);
+    }
 }
 
 QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QString& name) {
@@ -690,6 +787,10 @@ QTreeWidgetItem* SubscriptionTree::AddFolder(QTreeWidgetItem* node, const QStrin
     QTreeWidgetItem* parent = node == nullptr                                         ? m_root
                               : IsSubscriptionNode(node) && node->parent() != nullptr ? node->parent()
                                                                                       : node;
+    // The import's folders are no labels of the account.
+    if (FavoritesTree::InSyncAccount(parent)) {
+        parent = m_root;
+    }
     const std::int16_t key = m_keys.NextKey();
     const std::string keyText = FeedKeyText(key);
     if (!Written(AddFolderElement(feedsXml(), KeyOf(parent), keyText, name.toStdString(), m_tables.unread),
@@ -730,6 +831,12 @@ void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeW
         drop = {DropPlace::IntoFolder, KeyOf(target)};
         newParent = target;
     }
+    const bool fromAccount = FavoritesTree::InSyncAccount(dragged);
+    if (fromAccount != FavoritesTree::InSyncAccount(newParent)) {
+        ShowMessage(&m_window, QMessageBox::Warning, QStringLiteral("Avertissement"), kAccountBoundary);
+        return;
+    }
+    const QString fromLabel = LabelOf(dragged->parent());
     const std::string key = draggedKey.toStdString();
     if (!Written(MoveSubscriptionElement(feedsXml(), key, drop, m_tables.unread),
                  FavoritesTree::NodeName(dragged), key)) {
@@ -747,6 +854,10 @@ void SubscriptionTree::MoveDroppedSubscription(const QString& draggedKey, QTreeW
     m_dicNodes.Set(key, dragged);
     RecountFolders(oldParent);
     RecountFolders(newParent);
+    // A move within one label changes nothing the server keeps.
+    if (const QString toLabel = LabelOf(newParent); fromAccount && toLabel != fromLabel) {
+        emit accountSubscriptionMoved(key, fromLabel, toLabel);
+    }
 }
 
 } // namespace tamsik

@@ -35,6 +35,13 @@ class clsDES;
 // their state back at shutdown; it subscribes, creates folders, deletes and moves, each change
 // written into feeds.xml at once, and shows the subscription chosen in the tree.
 //
+// The synchronisation account's folder (see AccountFolder) holds ordinary folders and
+// subscriptions, which read, count and are marked read as any others. Its subscriptions stay in it
+// and no other enters it: a drag across its edge is refused with a warning, and what is subscribed
+// or imported into it goes to the top level instead. A new folder made in it is a label, directly
+// in the account's folder. What the user moves, adds or deletes there is reported by the
+// account's signals for its server to hear of.
+//
 // A feeds.xml that cannot be read at start is never written during that run: the tree shows the
 // root alone and every edit warns instead, so the user's file waits to be repaired.
 //
@@ -112,12 +119,31 @@ public:
     // The unread items of every subscription together.
     int unreadTotal() const;
 
+    // The synchronisation account's folder, or null when there is none.
+    QTreeWidgetItem* syncAccountNode() const;
+
 signals:
     void unreadTotalChanged(int unread);
     // A subscription was made, its node and cache file in place.
     void subscriptionAdded(const std::string& key);
 
+    // What the user did in the synchronisation account's folder, once written into feeds.xml,
+    // for the server to hear of. A label is a sub-folder's name; empty for the account's folder
+    // itself. AccountFolder's matching of the server's lists reports none of these.
+    void accountSubscriptionMoved(const std::string& key, const QString& fromLabel, const QString& toLabel);
+    // The subscription's node is gone, and with it its key: the stream id names it.
+    void accountSubscriptionDeleted(const std::string& streamId);
+    void accountLabelAdded(const QString& label);
+    // The label went with everything in it, each subscription reported before it.
+    void accountLabelDeleted(const QString& label);
+    // The account's folder went with everything in it.
+    void accountFolderDeleted();
+
 private:
+    // The engine's side of the account's folder works on the nodes and tables directly, without
+    // the messages and signals of what the user does.
+    friend class AccountFolder;
+
     // Adds the nodes under `parent`, each showing its count; returns what they hold together.
     int AddTreeNodes(const std::vector<SubscriptionNode>& nodes, QTreeWidgetItem* parent);
     // `folder` and every folder above it count again what they hold.
@@ -147,6 +173,14 @@ private:
     // The name of a subscription to an address that means the same as `url`.
     std::optional<QString> SubscribedName(const QString& url) const;
 
+    // The user's new folder in the account's folder: a label, directly in it.
+    void AddLabel(const QString& name);
+    // The account's side of a deletion the user confirmed, reported once done.
+    void ReportAccountDeletion(bool accountFolder, const QString& label,
+                               const std::vector<std::string>& streamIds);
+    // The label of an account node: the name of the account's sub-folder it lies in (the node
+    // itself for a label), empty directly in the account's folder.
+    QString LabelOf(const QTreeWidgetItem* node) const;
     bool DeleteFolder(QTreeWidgetItem* node);
     bool DeleteFeed(const std::string& key, const QString& name);
     void ForgetSubscription(const std::string& key);

@@ -127,9 +127,15 @@ void SubscriptionUpdater::setValidators(const std::string& key, const DownloadVa
     m_validators.Set(key, validators);
 }
 
+void SubscriptionUpdater::RequestSync() {
+    emit syncRequested();
+}
+
 void SubscriptionUpdater::UpdateSelectedNode() {
     QTreeWidgetItem* node = m_tree.selectedNode();
-    if (FavoritesTree::IsNode(node, ListPicture::Folder)) {
+    if (FavoritesTree::InSyncAccount(node)) {
+        RequestSync();
+    } else if (FavoritesTree::IsNode(node, ListPicture::Folder)) {
         emit folderUpdateRequested(node);
     } else {
         UpdateFeed(node);
@@ -159,6 +165,10 @@ FeedRequest SubscriptionUpdater::RequestOf(QTreeWidgetItem* node) const {
 
 void SubscriptionUpdater::UpdateFeed(QTreeWidgetItem* node) {
     // While a feed is parsed, nothing else may load or merge one.
+    if (FavoritesTree::IsNode(node, ListPicture::Subscription) && FavoritesTree::InSyncAccount(node)) {
+        RequestSync();
+        return;
+    }
     if (!isConnected() || !FavoritesTree::IsNode(node, ListPicture::Subscription) || isUpdating() ||
         FeedLoadsWaiting()) {
         return;

@@ -96,6 +96,10 @@ public:
     // At shutdown: the running downloads are dropped and their subscriptions left as they were.
     void Stop();
 
+    // The synchronisation account's subscriptions are never fetched from their addresses: their
+    // update is a synchronisation with the account's server, asked for with `syncRequested`.
+    void RequestSync();
+
 signals:
     // A subscription brought new items and the user wants to hear of them: the download's channel
     // title and the number of new items, for the pop-up.
@@ -104,6 +108,10 @@ signals:
     void updateEnded(const QString& key, int newItems);
     // "actualiser" or "mnuRafraichir" on a folder: the scheduler updates what it holds.
     void folderUpdateRequested(QTreeWidgetItem* folder);
+    // "actualiser" or "mnuRafraichir" on the account's folder or a node inside it, an update of
+    // one of its subscriptions, or a walk or check of the scheduler that met them: whoever
+    // synchronises the account does so now.
+    void syncRequested();
     // A subscription given for an update in turn was deleted before its download started.
     void passedOver(const QString& key);
     // The updates in turn took a step: a download or an update ended, or subscriptions were taken.

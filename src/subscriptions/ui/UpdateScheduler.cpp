@@ -10,6 +10,8 @@
 #include "subscriptions/ui/FavoritesTree.h"
 #include "subscriptions/ui/SubscriptionTree.h"
 #include "subscriptions/ui/SubscriptionUpdater.h"
+#include "support/core/GeneralDate.h"
+#include "support/core/modTimeZone.h"
 #include "support/ui/CommandDispatch.h"
 #include "support/ui/CommandKeys.h"
 #include "support/ui/CommandSet.h"
@@ -106,6 +108,8 @@ void UpdateScheduler::Stop() {
     m_checkGiven.clear();
     m_checking = false;
     m_checksAfterWalk = false;
+    m_walkMetAccount = false;
+    m_checkMetAccount = false;
     if (m_walkUpdatesAll) {
         m_walkUpdatesAll = false;
         m_updater.setUpdatingAll(false);
@@ -147,6 +151,7 @@ bool UpdateScheduler::UpdateFolder(QTreeWidgetItem* folder) {
 }
 
 bool UpdateScheduler::StartWalk(QTreeWidgetItem* folder) {
+    m_walkMetAccount = false;
     m_walk.push_back({ChildKeys(folder), 0});
     m_walking = true;
     m_updater.UpdateInTurn();
@@ -176,7 +181,9 @@ QTreeWidgetItem* UpdateScheduler::NextOfWalk() {
         }
         const QString key = frame.keys[frame.next++];
         QTreeWidgetItem* child = NodeOfKey(key);
-        if (FavoritesTree::IsNode(child, ListPicture::Folder)) {
+        if (FavoritesTree::InSyncAccount(child)) {
+            m_walkMetAccount = true;
+        } else if (FavoritesTree::IsNode(child, ListPicture::Folder)) {
             m_walk.push_back({ChildKeys(child), 0});
         } else if (MayUpdate(child, key.toStdString())) {
             return child;
@@ -209,6 +216,10 @@ void UpdateScheduler::EndFinishedLoops() {
 
 void UpdateScheduler::EndWalk() {
     m_walking = false;
+    if (m_walkMetAccount) {
+        m_walkMetAccount = false;
+        m_updater.RequestSync();
+    }
     if (m_walkUpdatesAll) {
         m_walkUpdatesAll = false;
         m_updater.setUpdatingAll(false);
@@ -241,6 +252,12 @@ QTreeWidgetItem* UpdateScheduler::NextDue() {
             continue;
         }
         if (QTreeWidgetItem* const* node = m_tree.dicNodes().Find(key);
+            node != nullptr && FavoritesTree::InSyncAccount(*node)) {
+            m_checkMetAccount = true;
+            m_tree.tables().updatedate.Set(key, FormatGeneralDate(modTimeZone::LocalNow()));
+            continue;
+        }
+        if (QTreeWidgetItem* const* node = m_tree.dicNodes().Find(key);
             node != nullptr && MayUpdate(*node, key)) {
             return *node;
         }
@@ -250,6 +267,10 @@ QTreeWidgetItem* UpdateScheduler::NextDue() {
 
 // However long the updates took, the next check comes a minute after this one ended.
 void UpdateScheduler::EndCheck() {
+    if (m_checkMetAccount) {
+        m_checkMetAccount = false;
+        m_updater.RequestSync();
+    }
     m_checkKeys.clear();
     m_checkNext = 0;
     m_checking = false;

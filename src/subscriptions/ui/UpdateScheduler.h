@@ -26,7 +26,11 @@ class SubscriptionUpdater;
 // and merge them one after the other in the order given, while the window goes on working: other
 // commands, dialogs and the other loop run between the steps. The loops therefore walk snapshots
 // (of the keys, of each folder's children, taken when the walk reaches them) and skip what was
-// deleted meanwhile. The walk gives its subscriptions before the check does. A subscription whose
+// deleted meanwhile. The walk gives its subscriptions before the check does. The synchronisation
+// account's subscriptions are never given: a walk that meets the account's folder or a node in it,
+// or a check that finds one of its subscriptions due, asks the updater for a synchronisation once,
+// when it ends; a due one counts as updated then, so that the next checks do not ask again before
+// its interval has passed. A subscription whose
 // server asked to be left alone for a while is skipped until then, and one being updated already.
 //
 // Registers "mnuMajAll" and empties it when destroyed. Owns its timers and is a child of the
@@ -103,6 +107,9 @@ private:
     std::vector<WalkFrame> m_walk;
     bool m_walking = false;
     bool m_walkUpdatesAll = false;
+    // The loops met the account's nodes: each asks for a synchronisation as it ends.
+    bool m_walkMetAccount = false;
+    bool m_checkMetAccount = false;
     // The periodic checks begin once the update of all subscriptions at start has ended.
     bool m_checksAfterWalk = false;
     // The keys each loop gave whose update has not ended yet.

@@ -63,6 +63,8 @@ QIcon list(ListPicture picture) {
         return Resource("sort-descending");
     case ListPicture::SortAscending:
         return Resource("sort-ascending");
+    case ListPicture::SyncAccount:
+        return Resource("sync-account");
     }
     return {};
 }

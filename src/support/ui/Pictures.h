@@ -32,6 +32,7 @@ enum class ListPicture {
     ReadMark,
     SortDescending,
     SortAscending,
+    SyncAccount, // the synchronisation account's folder
 };
 
 // The pictures of the pop-up menus.
