@@ -2,7 +2,20 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
+
+// In a test function: without the shared script the test fails under CI, which has it, and is
+// skipped elsewhere, saying why.
+#define TAMSIK_REQUIRE_FRESHRSS_SCRIPT()                                                                     \
+    do {                                                                                                     \
+        if (::tamsik::test::FreshRssServer::Script().isEmpty()) {                                            \
+            if (qEnvironmentVariableIsSet("CI")) {                                                           \
+                QFAIL(::tamsik::test::FreshRssServer::kScriptMissing);                                       \
+            }                                                                                                \
+            QSKIP(::tamsik::test::FreshRssServer::kScriptMissing);                                           \
+        }                                                                                                    \
+    } while (false)
 
 namespace tamsik::test {
 
@@ -15,6 +28,9 @@ public:
     // $TAMSIK_TEST_SHARED/testing/freshrss.sh when that variable is set, else
     // ../shared/testing/freshrss.sh beside the project's root; empty when the script is missing.
     static QString Script();
+    static constexpr const char* kScriptMissing =
+        "the shared test script freshrss.sh is missing (../shared/testing beside the project, "
+        "or $TAMSIK_TEST_SHARED/testing)";
 
     FreshRssServer() = default;
     ~FreshRssServer();

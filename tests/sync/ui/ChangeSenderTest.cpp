@@ -122,15 +122,7 @@ private:
 };
 
 void ChangeSenderTest::initTestCase() {
-    if (FreshRssServer::Script().isEmpty()) {
-        const char* why =
-            "the shared test script freshrss.sh is missing (../shared/testing beside the project, "
-            "or $TAMSIK_TEST_SHARED/testing)";
-        if (qEnvironmentVariableIsSet("CI")) {
-            QFAIL(why);
-        }
-        QSKIP(why);
-    }
+    TAMSIK_REQUIRE_FRESHRSS_SCRIPT();
     m_freshRss = std::make_unique<FreshRssServer>();
     QVERIFY2(m_freshRss->start(), qPrintable(m_freshRss->error()));
     m_feeds = std::make_unique<LoopbackHttpServer>();

@@ -32,9 +32,6 @@ namespace {
 
 const SyncAccount kStored{"https://rss.example.org/api/greader.php", "léa", "mot de passe", 45};
 
-const char* const kNoFreshRss = "the shared test script freshrss.sh is missing (../shared/testing beside the "
-                                "project, or $TAMSIK_TEST_SHARED/testing)";
-
 const QString kRefusedAddress = QStringLiteral(
     "L'adresse du serveur n'est pas valide : indiquez une adresse http ou https avec le nom du serveur, "
     "par exemple https://rss.example.org/api/greader.php.");
@@ -271,12 +268,7 @@ private slots:
     void testerSaysHowTheLoginWentAgainstFreshRss() {
         QFETCH(bool, rightPassword);
         QFETCH(QString, said);
-        if (FreshRssServer::Script().isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI")) {
-                QFAIL(kNoFreshRss);
-            }
-            QSKIP(kNoFreshRss);
-        }
+        TAMSIK_REQUIRE_FRESHRSS_SCRIPT();
         QVERIFY2(m_freshRssStarted, qPrintable(m_freshRss->error()));
         frmCompteSynchro dialog(std::nullopt);
         Show(dialog);
