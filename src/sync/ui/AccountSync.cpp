@@ -1,0 +1,390 @@
+#include "sync/ui/AccountSync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include <QUrl>
+
+#include "subscriptions/core/AccountSubscription.h"
+#include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/FeedMerge.h"
+#include "subscriptions/core/SubscriptionCacheFile.h"
+#include "subscriptions/core/UnreadCount.h"
+#include "subscriptions/ui/AccountFolder.h"
+#include "subscriptions/ui/FavoritesTree.h"
+#include "subscriptions/ui/FeedLoading.h"
+#include "subscriptions/ui/FeedOnDisplay.h"
+#include "subscriptions/ui/SubscriptionTree.h"
+#include "support/ui/FilePaths.h"
+#include "sync/core/PendingChangesFile.h"
+#include "sync/core/StreamIds.h"
+#include "sync/core/SyncedFeed.h"
+
+namespace tamsik {
+namespace {
+
+QString Message(const SyncFailure& failure) {
+    return QString::fromStdString(SyncFailureMessage(failure));
+}
+
+// The label a subscription is shown under: its first, empty for none.
+std::string LabelOf(const Subscription& subscription) {
+    for (const Category& category : subscription.categories) {
+        if (const std::optional<std::string> name = LabelName(category.id)) {
+            return *name;
+        }
+        if (!category.label.empty()) {
+            return category.label;
+        }
+    }
+    return {};
+}
+
+std::int64_t SecondsNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The server's id an item of the account's cache file carries as its guid.
+std::optional<ItemId> ServerIdOf(const FeedDocument& cache, int index) {
+    return ParseItemId(cache.itemGuid(index));
+}
+
+} // namespace
+
+AccountSync::AccountSync(const SyncAccount& account, SubscriptionTree& tree, FeedOnDisplay& feed,
+                         StatusLine status, std::filesystem::path dataDirectory, QObject* parent)
+    : QObject(parent)
+    , m_dataDirectory(std::move(dataDirectory))
+    , m_tree(tree)
+    , m_feed(feed)
+    , m_status(status) {
+    const QUrl apiRoot(QString::fromStdString(account.apiRoot));
+    m_host = apiRoot.host();
+    m_client = std::make_unique<GoogleReaderClient>(
+        GoogleReaderAccount{apiRoot, QString::fromStdString(account.login),
+                            QString::fromStdString(account.password)},
+        this);
+    m_sender = std::make_unique<ChangeSender>(m_dataDirectory / kPendingChangesFileName, *m_client, this);
+    m_state =
+        LoadSyncState(m_dataDirectory / kSyncStateFileName, SyncStateAccount(account.apiRoot, account.login));
+    connect(&m_feed, &FeedOnDisplay::marksChanged, this, &AccountSync::QueueMarksOfFeedOnDisplay);
+    connect(m_sender.get(), &ChangeSender::emptied, this, [this] {
+        if (m_waitingForQueue) {
+            m_waitingForQueue = false;
+            ReadSubscriptions();
+        }
+    });
+    connect(m_sender.get(), &ChangeSender::failed, this, [this](const QString& message) {
+        if (m_waitingForQueue) {
+            m_waitingForQueue = false;
+            Fail(message);
+        }
+    });
+}
+
+// The queue goes before the client that sends it.
+AccountSync::~AccountSync() {
+    m_sender.reset();
+}
+
+void AccountSync::Run() {
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    m_runStartSeconds = SecondsNow();
+    m_toMarkRead.clear();
+    m_toMarkUnread.clear();
+    m_subscriptions.clear();
+    m_next = 0;
+    m_status.setText(QStringLiteral("Synchronisation en cours"));
+    // What the server is about to say must already include every change made here.
+    QueueMarksOfFeedOnDisplay();
+    WhenQueueSettled();
+}
+
+void AccountSync::WhenQueueSettled() {
+    if (m_sender->settled()) {
+        ReadSubscriptions();
+        return;
+    }
+    m_waitingForQueue = true;
+    m_sender->SendNow();
+}
+
+void AccountSync::ReadSubscriptions() {
+    m_client->subscriptions([this](const SyncOutcome<std::vector<Subscription>>& listed) {
+        if (!listed.ok()) {
+            Fail(Message(listed.failure()));
+            return;
+        }
+        m_client->tags([this, subscriptions = listed.value()](const SyncOutcome<std::vector<Tag>>& tags) {
+            if (!tags.ok()) {
+                Fail(Message(tags.failure()));
+                return;
+            }
+            MatchFolder(subscriptions, tags.value());
+        });
+    });
+}
+
+void AccountSync::MatchFolder(const std::vector<Subscription>& subscriptions, const std::vector<Tag>& tags) {
+    std::vector<std::string> labels;
+    for (const Tag& tag : tags) {
+        if (std::optional<std::string> name = LabelName(tag.id)) {
+            labels.push_back(std::move(*name));
+        }
+    }
+    std::vector<AccountSubscription> server;
+    for (const Subscription& subscription : subscriptions) {
+        server.push_back({subscription.id, subscription.title, subscription.url, LabelOf(subscription)});
+    }
+    AccountFolder folder(m_tree);
+    // The folder warns of a feeds.xml it could not write, as the tree's edits do.
+    if (folder.Create(m_host) == nullptr || !folder.Match(labels, server)) {
+        Fail(QStringLiteral("Synchronisation impossible : le dossier du compte n'a pas pu être enregistré."));
+        return;
+    }
+    m_subscriptions = subscriptions;
+    SyncNext();
+}
+
+void AccountSync::ShowProgress() {
+    m_status.setText(
+        QStringLiteral("Synchronisation : %1 / %2 abonnements").arg(m_next).arg(m_subscriptions.size()));
+}
+
+void AccountSync::SyncNext() {
+    ShowProgress();
+    if (m_next >= m_subscriptions.size()) {
+        Finish();
+        return;
+    }
+    const Subscription& subscription = m_subscriptions[m_next];
+    const std::optional<std::string> key = AccountFolder(m_tree).KeyOfStream(subscription.id);
+    if (!key) {
+        ++m_next;
+        SyncNext();
+        return;
+    }
+    FetchNewIds(subscription, *key);
+}
+
+void AccountSync::FetchNewIds(const Subscription& subscription, const std::string& key) {
+    StreamQuery query;
+    query.streamId = subscription.id;
+    if (m_state.lastSyncSeconds > 0) {
+        query.newerThan = std::max<std::int64_t>(0, m_state.lastSyncSeconds - kNewerThanMarginSeconds);
+    }
+    m_client->allItemIds(query, [this, subscription, key](const SyncOutcome<std::vector<ItemId>>& ids) {
+        if (!ids.ok()) {
+            Fail(Message(ids.failure()));
+            return;
+        }
+        FetchUnreadIds(subscription, key, ids.value());
+    });
+}
+
+void AccountSync::FetchUnreadIds(const Subscription& subscription, const std::string& key,
+                                 std::vector<ItemId> newIds) {
+    StreamQuery query;
+    query.streamId = subscription.id;
+    query.excludeTag = kReadState;
+    m_client->allItemIds(query, [this, subscription, key, newIds = std::move(newIds)](
+                                    const SyncOutcome<std::vector<ItemId>>& unreadIds) {
+        if (!unreadIds.ok()) {
+            Fail(Message(unreadIds.failure()));
+            return;
+        }
+        // Only the items the cache file lacks are fetched.
+        std::set<ItemId> cached;
+        FeedDocument cache;
+        if (LoadFeedDocument(cache, CacheFilePath(m_dataDirectory, key)) == FeedLoad::Loaded) {
+            for (int i = 0; i < cache.itemCount(); ++i) {
+                if (const std::optional<ItemId> id = ServerIdOf(cache, i)) {
+                    cached.insert(*id);
+                }
+            }
+        }
+        std::vector<ItemId> missing;
+        for (const ItemId id : newIds) {
+            if (!cached.contains(id)) {
+                missing.push_back(id);
+            }
+        }
+        FetchContents(subscription, key, std::move(missing),
+                      std::set<ItemId>(unreadIds.value().begin(), unreadIds.value().end()), {}, 0);
+    });
+}
+
+void AccountSync::FetchContents(const Subscription& subscription, const std::string& key,
+                                std::vector<ItemId> missing, std::set<ItemId> unread,
+                                std::vector<Item> fetched, std::size_t asked) {
+    if (asked >= missing.size()) {
+        MergeIntoCache(subscription, key, fetched, unread);
+        return;
+    }
+    const auto batchStart = missing.begin() + static_cast<std::ptrdiff_t>(asked);
+    const std::size_t batchSize = std::min(kContentsBatch, missing.size() - asked);
+    const std::vector<ItemId> batch(batchStart, batchStart + static_cast<std::ptrdiff_t>(batchSize));
+    m_client->itemContents(batch, [this, subscription, key, missing = std::move(missing),
+                                   unread = std::move(unread), fetched = std::move(fetched),
+                                   asked = asked +
+                                           batchSize](const SyncOutcome<std::vector<Item>>& items) mutable {
+        if (!items.ok()) {
+            Fail(Message(items.failure()));
+            return;
+        }
+        // The server leaves out the items it does not know any more.
+        fetched.insert(fetched.end(), items.value().begin(), items.value().end());
+        FetchContents(subscription, key, std::move(missing), std::move(unread), std::move(fetched), asked);
+    });
+}
+
+void AccountSync::MergeIntoCache(const Subscription& subscription, const std::string& key,
+                                 const std::vector<Item>& items, const std::set<ItemId>& unread) {
+    const std::filesystem::path cacheFile = CacheFilePath(m_dataDirectory, key);
+    // The marks the user gave the feed on display are in the file the merge reads.
+    const FeedDocument& current = m_feed.m_cCurrentFeed;
+    const bool onDisplay = current.isLoaded() && SamePath(current.path(), cacheFile);
+    if (onDisplay) {
+        m_feed.saveMarks();
+    }
+    FeedDocument cache;
+    const FeedLoad loaded = LoadFeedDocument(cache, cacheFile);
+    if (loaded == FeedLoad::FileNotFound) {
+        if (!CreateEmptyCacheFile(m_dataDirectory, key, subscription.title, subscription.htmlUrl) ||
+            LoadFeedDocument(cache, cacheFile) != FeedLoad::Loaded) {
+            Fail(QStringLiteral("Synchronisation impossible : le fichier %1 n'a pas pu être enregistré.")
+                     .arg(ToQString(cacheFile)));
+            return;
+        }
+    } else if (loaded != FeedLoad::Loaded) {
+        // A damaged cache file stays as it is for the user to repair or delete.
+        ++m_next;
+        SyncNext();
+        return;
+    }
+    int newItems = 0;
+    if (!items.empty()) {
+        FeedDocument download;
+        if (download.loadBytes(SyncedItemsRss(subscription, items)) == FeedLoad::Loaded) {
+            newItems = MergeDownload(download, cache, ExpiryPass{}).addedCount();
+        }
+    }
+    AgreeOnMarks(cache, unread);
+    if (!cache.save()) {
+        Fail(QStringLiteral("Synchronisation impossible : le fichier %1 n'a pas pu être enregistré.")
+                 .arg(ToQString(cacheFile)));
+        return;
+    }
+    m_tree.ShowUnread(key, CountUnread(cache));
+    if (onDisplay) {
+        const QTreeWidgetItem* selected = m_tree.selectedNode();
+        const bool listed = selected != nullptr && FavoritesTree::NodeKey(selected).toStdString() == key &&
+                            !m_feed.m_bUnsubscribed;
+        m_feed.reload(cacheFile, listed, newItems);
+    }
+    ++m_next;
+    SyncNext();
+}
+
+void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread) {
+    for (int i = 0; i < cache.itemCount(); ++i) {
+        const std::optional<ItemId> id = ServerIdOf(cache, i);
+        if (!id) {
+            continue;
+        }
+        const auto agreed = m_state.agreedMarks.find(*id);
+        const MarkAgreement agreement =
+            AgreeOnMark(agreed != m_state.agreedMarks.end() ? std::optional(agreed->second) : std::nullopt,
+                        cache.itemRead(i), !unread.contains(*id));
+        if (agreement.tellServer) {
+            (agreement.read ? m_toMarkRead : m_toMarkUnread).push_back(*id);
+        }
+        if (cache.itemRead(i) != agreement.read) {
+            cache.setItemRead(i, agreement.read);
+        }
+        m_state.agreedMarks[*id] = agreement.read;
+    }
+}
+
+void AccountSync::QueueMarksOfFeedOnDisplay() {
+    const FeedDocument& current = m_feed.m_cCurrentFeed;
+    if (!current.isLoaded() || m_feed.m_bFromTempFile) {
+        return;
+    }
+    bool ofTheAccount = false;
+    for (const LocalAccountSubscription& subscription : AccountFolder(m_tree).Subscriptions()) {
+        if (SamePath(current.path(), CacheFilePath(m_dataDirectory, subscription.key))) {
+            ofTheAccount = true;
+            break;
+        }
+    }
+    if (!ofTheAccount) {
+        return;
+    }
+    ItemsMarked read{true, {}};
+    ItemsMarked unread{false, {}};
+    for (int i = 0; i < current.itemCount(); ++i) {
+        const std::optional<ItemId> id = ServerIdOf(current, i);
+        const auto agreed = id ? m_state.agreedMarks.find(*id) : m_state.agreedMarks.end();
+        if (agreed == m_state.agreedMarks.end() || agreed->second == current.itemRead(i)) {
+            continue;
+        }
+        agreed->second = current.itemRead(i);
+        (agreed->second ? read : unread).ids.push_back(*id);
+    }
+    if (read.ids.empty() && unread.ids.empty()) {
+        return;
+    }
+    // The queue is written before the agreement that counts on it.
+    for (ItemsMarked* change : {&read, &unread}) {
+        if (!change->ids.empty()) {
+            m_sender->Add(std::move(*change));
+        }
+    }
+    SaveState();
+}
+
+void AccountSync::Finish() {
+    for (auto [ids, read] : {std::pair{&m_toMarkRead, true}, std::pair{&m_toMarkUnread, false}}) {
+        if (!ids->empty()) {
+            m_sender->Add(ItemsMarked{read, std::move(*ids)});
+            ids->clear();
+        }
+    }
+    m_state.lastSyncSeconds = m_runStartSeconds;
+    SaveState();
+    m_status.setText(QStringLiteral("Synchronisation terminée : %1 abonnements").arg(m_subscriptions.size()));
+    m_running = false;
+    emit finished(true);
+}
+
+void AccountSync::Fail(const QString& message) {
+    // Marks found changed here are agreed on only once the server is told: they count as
+    // changed again next time.
+    for (const std::vector<ItemId>* ids : {&m_toMarkRead, &m_toMarkUnread}) {
+        for (const ItemId id : *ids) {
+            m_state.agreedMarks[id] = !m_state.agreedMarks[id];
+        }
+    }
+    m_toMarkRead.clear();
+    m_toMarkUnread.clear();
+    SaveState();
+    m_status.setText(message);
+    m_running = false;
+    emit finished(false);
+}
+
+void AccountSync::SaveState() {
+    if (!SaveSyncState(m_dataDirectory / kSyncStateFileName, m_state)) {
+        m_status.setText(QStringLiteral("Synchronisation : le fichier %1 n'a pas pu être enregistré")
+                             .arg(ToQString(m_dataDirectory / kSyncStateFileName)));
+    }
+}
+
+} // namespace tamsik

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "support/ui/StatusLine.h"
+#include "sync/core/GoogleReaderData.h"
+#include "sync/core/SyncAccount.h"
+#include "sync/core/SyncState.h"
+#include "sync/ui/ChangeSender.h"
+#include "sync/ui/GoogleReaderClient.h"
+
+namespace tamsik {
+
+class FeedDocument;
+class FeedOnDisplay;
+class SubscriptionTree;
+
+// Keeps the account's folder of the tree in step with the account's server: its labels and
+// subscriptions, their items in the cache files, and the read marks both ways. Owns the client
+// and the queue of the changes made here (sync-queue.xml); keeps what the last synchronisation
+// agreed on in sync-state.xml (see SyncState). The tree, the feed on display and the status
+// bar's widgets outlive it.
+//
+// A run first sends what waits in the queue, then reads the server. A local mark that changed
+// since the last agreement goes to the server and stays; any other takes the server's. A failure
+// ends the run with the client's sentence in the status bar: what was merged before it stays,
+// the queue keeps its changes, and the next run starts from the last complete one.
+class AccountSync : public QObject {
+    Q_OBJECT
+public:
+    // Items asked for in one POST of `itemContents`.
+    static constexpr std::size_t kContentsBatch = 100;
+    // The ids asked for with `ot=` go back that far before the last run began, for a clock that
+    // differs a little from the server's; the items already cached are not fetched again.
+    static constexpr std::int64_t kNewerThanMarginSeconds = 300;
+
+    AccountSync(const SyncAccount& account, SubscriptionTree& tree, FeedOnDisplay& feed, StatusLine status,
+                std::filesystem::path dataDirectory, QObject* parent = nullptr);
+    ~AccountSync() override;
+
+    // Starts a synchronisation; nothing while one runs.
+    void Run();
+    bool running() const { return m_running; }
+
+    // The read marks of the feed on display changed: when it is one of the account's
+    // subscriptions, the marks the user changed go into the queue at once.
+    void QueueMarksOfFeedOnDisplay();
+
+    GoogleReaderClient& client() { return *m_client; }
+    ChangeSender& sender() { return *m_sender; }
+    const SyncState& state() const { return m_state; }
+
+signals:
+    // The end of every run; the status bar says how it went.
+    void finished(bool succeeded);
+
+private:
+    void WhenQueueSettled();
+    void ReadSubscriptions();
+    void MatchFolder(const std::vector<Subscription>& subscriptions, const std::vector<Tag>& tags);
+    void SyncNext();
+    void FetchNewIds(const Subscription& subscription, const std::string& key);
+    void FetchUnreadIds(const Subscription& subscription, const std::string& key, std::vector<ItemId> newIds);
+    void FetchContents(const Subscription& subscription, const std::string& key, std::vector<ItemId> missing,
+                       std::set<ItemId> unread, std::vector<Item> fetched, std::size_t asked);
+    void MergeIntoCache(const Subscription& subscription, const std::string& key,
+                        const std::vector<Item>& items, const std::set<ItemId>& unread);
+    void AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread);
+    void Finish();
+    void Fail(const QString& message);
+    void ShowProgress();
+    void SaveState();
+
+    std::filesystem::path m_dataDirectory;
+    SubscriptionTree& m_tree;
+    FeedOnDisplay& m_feed;
+    StatusLine m_status;
+    std::unique_ptr<GoogleReaderClient> m_client;
+    std::unique_ptr<ChangeSender> m_sender;
+    SyncState m_state;
+    QString m_host;
+    bool m_running = false;
+    bool m_waitingForQueue = false;
+    std::int64_t m_runStartSeconds = 0;
+    std::vector<Subscription> m_subscriptions;
+    std::size_t m_next = 0;
+    // Marks changed here that the run found, sent once it ends.
+    std::vector<ItemId> m_toMarkRead;
+    std::vector<ItemId> m_toMarkUnread;
+};
+
+} // namespace tamsik

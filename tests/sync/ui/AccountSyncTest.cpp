@@ -1,0 +1,443 @@
+#include "sync/ui/AccountSync.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "subscriptions/core/FeedDocument.h"
+#include "subscriptions/core/SubscriptionCacheFile.h"
+#include "subscriptions/ui/AccountFolder.h"
+#include "subscriptions/ui/UpdateWindow.h"
+#include "support/ui/FreshRssServer.h"
+#include "support/ui/LoopbackHttpServer.h"
+#include "support/ui/MessageBoxAnswerer.h"
+#include "sync/core/StreamIds.h"
+#include "sync/ui/AwaitReply.h"
+#include "sync/ui/GoogleReaderClient.h"
+
+using tamsik::AccountFolder;
+using tamsik::AccountSync;
+using tamsik::CacheFilePath;
+using tamsik::FeedDocument;
+using tamsik::FeedLoad;
+using tamsik::GoogleReaderClient;
+using tamsik::ItemId;
+using tamsik::kReadState;
+using tamsik::LocalAccountLabel;
+using tamsik::LocalAccountSubscription;
+using tamsik::ParseItemId;
+using tamsik::StreamQuery;
+using tamsik::Subscription;
+using tamsik::SyncAccount;
+using tamsik::Tag;
+using tamsik::UnreadCount;
+using tamsik::test::Await;
+using tamsik::test::DataDirectory;
+using tamsik::test::FreshRssServer;
+using tamsik::test::LoopbackHttpServer;
+using tamsik::test::UpdateWindow;
+
+namespace {
+
+constexpr int kSyncWait = 120'000;
+
+// A feed the loopback server serves, with as many items as `items` says when FreshRSS fetches it.
+struct TestFeed {
+    std::string name;
+    std::optional<std::string> label;
+    int items;
+};
+
+const std::vector<TestFeed> kFeeds{
+    {"techno", "Tech", 3}, {"arts", "Art", 2},    {"brut", std::nullopt, 2},
+    {"pousse", "Tech", 1}, {"partant", "Art", 1},
+};
+
+const QString kWrongLogin =
+    QStringLiteral("Synchronisation impossible : identifiant ou mot de passe refusé par le serveur.");
+
+std::string FeedPath(const std::string& name) {
+    return "/" + name + ".xml";
+}
+
+std::string Rss(const std::string& site, const std::string& name, int items) {
+    std::string rss =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Flux " + name +
+        "</title><link>" + site + "</link>";
+    for (int item = 1; item <= items; ++item) {
+        const std::string number = std::to_string(item);
+        rss += "<item><title>" + name + " " + number + "</title><link>" + site + number +
+               "</link><guid isPermaLink=\"false\">" + name + number + "</guid><description>Texte " + number +
+               "</description></item>";
+    }
+    return rss + "</channel></rss>\n";
+}
+
+// The server's ids of a cache file's items, in its order; 0 for an item without one.
+std::vector<ItemId> CachedIds(const std::filesystem::path& cacheFile, std::vector<bool>* read = nullptr) {
+    FeedDocument cache;
+    if (cache.load(cacheFile) != FeedLoad::Loaded) {
+        return {};
+    }
+    std::vector<ItemId> ids;
+    for (int i = 0; i < cache.itemCount(); ++i) {
+        ids.push_back(ParseItemId(cache.itemGuid(i)).value_or(ItemId{0}));
+        if (read != nullptr) {
+            read->push_back(cache.itemRead(i));
+        }
+    }
+    return ids;
+}
+
+std::vector<ItemId> Sorted(std::vector<ItemId> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+// The synchronisation against a real FreshRSS server fed from a loopback HTTP server, into the
+// real tree of a main window put together as the program does.
+class AccountSyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts();
+    void aReadMarkGivenHereReachesTheServer();
+    void anItemMarkedReadOnTheServerShowsReadAfterTheNextSync();
+    void aNewItemOnTheServerArrivesOnce();
+    void aSubscriptionRemovedOnTheServerLeavesTheFolder();
+    void aRefusedPasswordIsReportedAndChangesNothingHere();
+
+private:
+    SyncAccount account() const;
+    std::optional<Subscription> subscriptionTo(const std::string& name);
+    std::vector<ItemId> idsOf(const std::string& streamId, std::string_view onlyWithout = {});
+    std::filesystem::path cacheOf(const std::string& streamId) const;
+    // Runs `sync` and waits for its end; its success.
+    static bool runSync(AccountSync& sync);
+
+    std::unique_ptr<FreshRssServer> m_freshRss;
+    std::unique_ptr<LoopbackHttpServer> m_feeds;
+    std::map<std::string, std::shared_ptr<std::atomic<int>>> m_itemCounts;
+    std::unique_ptr<GoogleReaderClient> m_client;
+    std::unique_ptr<DataDirectory> m_data;
+    std::unique_ptr<UpdateWindow> m_window;
+    std::unique_ptr<AccountSync> m_sync;
+    // No box may come up: one would be answered and shown in the failure.
+    std::unique_ptr<tamsik::test::MessageBoxAnswerer> m_boxes;
+};
+
+void AccountSyncTest::initTestCase() {
+    TAMSIK_REQUIRE_FRESHRSS_SCRIPT();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    m_freshRss = std::make_unique<FreshRssServer>();
+    QVERIFY2(m_freshRss->start(), qPrintable(m_freshRss->error()));
+    m_feeds = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(m_feeds->isListening());
+    for (const TestFeed& feed : kFeeds) {
+        auto count = std::make_shared<std::atomic<int>>(feed.items);
+        m_itemCounts[feed.name] = count;
+        const std::string site = m_feeds->url("/" + feed.name + "/").toStdString();
+        m_feeds->handle(FeedPath(feed.name), [site, name = feed.name, count](const httplib::Request&,
+                                                                             httplib::Response& response) {
+            response.set_content(Rss(site, name, count->load()), "application/rss+xml");
+        });
+    }
+    const SyncAccount sync = account();
+    m_client = std::make_unique<GoogleReaderClient>(tamsik::GoogleReaderAccount{
+        QUrl(QString::fromStdString(sync.apiRoot)), QString::fromStdString(sync.login),
+        QString::fromStdString(sync.password)});
+    for (const TestFeed& feed : kFeeds) {
+        const auto subscribed = Await<tamsik::SyncDone>([&](auto reply) {
+            m_client->subscribe(m_feeds->url(FeedPath(feed.name)).toStdString(), std::nullopt, feed.label,
+                                reply);
+        });
+        QVERIFY_SUCCEEDED(subscribed);
+    }
+}
+
+void AccountSyncTest::cleanupTestCase() {
+    m_client.reset();
+    m_freshRss.reset();
+    m_feeds.reset();
+}
+
+void AccountSyncTest::init() {
+    m_data = std::make_unique<DataDirectory>("feeds_empty.xml", std::initializer_list<const char*>{});
+    QVERIFY(m_data->isValid());
+    m_boxes = std::make_unique<tamsik::test::MessageBoxAnswerer>(QMessageBox::Ok);
+    m_window = std::make_unique<UpdateWindow>(m_data->path());
+    m_sync = std::make_unique<AccountSync>(account(), *m_window->tree, m_window->feed,
+                                           m_window->window.statusLine(), m_data->path());
+    // As the program wires it: the list's marks of an account's subscription go to the queue.
+    connect(m_window->list, &tamsik::ItemList::readMarksChanged, m_sync.get(),
+            &AccountSync::QueueMarksOfFeedOnDisplay);
+}
+
+void AccountSyncTest::cleanup() {
+    const QString boxes = tamsik::test::Boxes(m_boxes->seen());
+    m_sync.reset();
+    m_window.reset();
+    m_data.reset();
+    m_boxes.reset();
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes));
+}
+
+SyncAccount AccountSyncTest::account() const {
+    SyncAccount sync;
+    sync.apiRoot = m_freshRss->apiRoot().toString().toStdString();
+    sync.login = m_freshRss->user().toStdString();
+    sync.password = m_freshRss->apiPassword().toStdString();
+    return sync;
+}
+
+std::optional<Subscription> AccountSyncTest::subscriptionTo(const std::string& name) {
+    const auto listed = Await<std::vector<Subscription>>([&](auto reply) { m_client->subscriptions(reply); });
+    if (!listed.succeeded()) {
+        return std::nullopt;
+    }
+    const std::string url = m_feeds->url(FeedPath(name)).toStdString();
+    const auto found =
+        std::find_if(listed.value().begin(), listed.value().end(),
+                     [&](const Subscription& subscription) { return subscription.url == url; });
+    return found != listed.value().end() ? std::optional(*found) : std::nullopt;
+}
+
+std::vector<ItemId> AccountSyncTest::idsOf(const std::string& streamId, std::string_view onlyWithout) {
+    StreamQuery query;
+    query.streamId = streamId;
+    query.excludeTag = onlyWithout;
+    const auto walked = Await<std::vector<ItemId>>([&](auto reply) { m_client->allItemIds(query, reply); });
+    return walked.succeeded() ? Sorted(walked.value()) : std::vector<ItemId>{ItemId{0}};
+}
+
+std::filesystem::path AccountSyncTest::cacheOf(const std::string& streamId) const {
+    const std::optional<std::string> key = AccountFolder(*m_window->tree).KeyOfStream(streamId);
+    return key ? CacheFilePath(m_data->path(), *key) : std::filesystem::path();
+}
+
+bool AccountSyncTest::runSync(AccountSync& sync) {
+    QSignalSpy finished(&sync, &AccountSync::finished);
+    sync.Run();
+    // A second start while it runs is not a second run.
+    sync.Run();
+    if (!finished.wait(kSyncWait)) {
+        return false;
+    }
+    QTest::qWait(0);
+    return finished.size() == 1 && finished.first().first().toBool();
+}
+
+void AccountSyncTest::aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts() {
+    const std::optional<Subscription> arts = subscriptionTo("arts");
+    QVERIFY(arts);
+    const std::vector<ItemId> artIds = idsOf(arts->id);
+    QCOMPARE(artIds.size(), std::size_t{2});
+    QVERIFY_SUCCEEDED(
+        Await<tamsik::SyncDone>([&](auto reply) { m_client->markRead({artIds[0]}, true, reply); }));
+
+    QVERIFY(runSync(*m_sync));
+    QVERIFY(m_window->window.statePanel()->text().startsWith(QStringLiteral("Synchronisation terminée")));
+
+    const auto listed = Await<std::vector<Subscription>>([&](auto reply) { m_client->subscriptions(reply); });
+    const auto tags = Await<std::vector<Tag>>([&](auto reply) { m_client->tags(reply); });
+    const auto counts = Await<std::vector<UnreadCount>>([&](auto reply) { m_client->unreadCounts(reply); });
+    QVERIFY_SUCCEEDED(listed);
+    QVERIFY_SUCCEEDED(tags);
+    QVERIFY_SUCCEEDED(counts);
+
+    AccountFolder folder(*m_window->tree);
+    QVERIFY(folder.folderNode() != nullptr);
+    QCOMPARE(tamsik::FavoritesTree::NodeName(folder.folderNode()), QStringLiteral("127.0.0.1"));
+    std::set<std::string> serverLabels;
+    for (const Tag& tag : tags.value()) {
+        if (const std::optional<std::string> name = tamsik::LabelName(tag.id)) {
+            serverLabels.insert(*name);
+        }
+    }
+    std::set<std::string> localLabels;
+    for (const LocalAccountLabel& label : folder.Labels()) {
+        localLabels.insert(label.name);
+    }
+    QVERIFY(serverLabels.contains("Tech") && serverLabels.contains("Art"));
+    QCOMPARE(localLabels, serverLabels);
+
+    std::map<std::string, std::int64_t> serverUnread;
+    for (const UnreadCount& count : counts.value()) {
+        serverUnread[count.id] = count.count;
+    }
+    const std::vector<LocalAccountSubscription> local = folder.Subscriptions();
+    const std::vector<LocalAccountLabel> labels = folder.Labels();
+    QCOMPARE(local.size(), listed.value().size());
+    for (const Subscription& subscription : listed.value()) {
+        const std::optional<std::string> key = folder.KeyOfStream(subscription.id);
+        QVERIFY2(key, subscription.id.c_str());
+        // The items in the cache file are the server's, each once.
+        QCOMPARE(Sorted(CachedIds(CacheFilePath(m_data->path(), *key))), idsOf(subscription.id));
+        QCOMPARE(m_window->tree->tables().unread.Get(*key).value_or(-1), serverUnread[subscription.id]);
+        const auto inTree =
+            std::find_if(local.begin(), local.end(),
+                         [&](const LocalAccountSubscription& node) { return node.key == *key; });
+        QVERIFY(inTree != local.end());
+        const std::string label =
+            subscription.categories.empty() ? "" : subscription.categories.front().label;
+        const auto labelNode = std::find_if(
+            labels.begin(), labels.end(), [&](const LocalAccountLabel& node) { return node.name == label; });
+        QCOMPARE(inTree->labelKey, labelNode != labels.end() ? labelNode->key : std::string());
+    }
+    QCOMPARE(serverUnread[arts->id], std::int64_t{1});
+}
+
+void AccountSyncTest::aReadMarkGivenHereReachesTheServer() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> techno = subscriptionTo("techno");
+    QVERIFY(techno);
+    const std::vector<ItemId> unreadBefore = idsOf(techno->id, kReadState);
+    QVERIFY(!unreadBefore.empty());
+
+    // The user shows the subscription and marks its first item read in the list.
+    const std::optional<std::string> key = AccountFolder(*m_window->tree).KeyOfStream(techno->id);
+    QVERIFY(key);
+    QTreeWidgetItem* node = nullptr;
+    for (const LocalAccountSubscription& subscription : AccountFolder(*m_window->tree).Subscriptions()) {
+        if (subscription.key == *key) {
+            node = m_window->node(QString::fromStdString(subscription.subscription.title));
+        }
+    }
+    QVERIFY(node != nullptr);
+    m_window->click(node);
+    QTRY_VERIFY(m_window->window.lvwItems()->topLevelItemCount() > 0);
+    QTreeWidgetItem* row = m_window->window.lvwItems()->topLevelItem(0);
+    m_window->window.lvwItems()->setCurrentItem(row);
+    const int index = m_window->list->currentItemIndex();
+    QVERIFY(index >= 0);
+    const std::optional<ItemId> marked = ParseItemId(m_window->feed.m_cCurrentFeed.itemGuid(index));
+    QVERIFY(marked);
+    QVERIFY(!m_window->feed.m_cCurrentFeed.itemRead(index));
+    m_window->list->MarkSelectedItem(false);
+    QVERIFY(m_window->feed.m_cCurrentFeed.itemRead(index));
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_sync->sender().settled(), kSyncWait);
+    std::vector<ItemId> expected = unreadBefore;
+    std::erase(expected, *marked);
+    QCOMPARE(idsOf(techno->id, kReadState), expected);
+
+    // The next sync keeps it read here and on the server.
+    QVERIFY(runSync(*m_sync));
+    std::vector<bool> read;
+    const std::vector<ItemId> ids = CachedIds(cacheOf(techno->id), &read);
+    const auto at = std::find(ids.begin(), ids.end(), *marked);
+    QVERIFY(at != ids.end());
+    QVERIFY(read[static_cast<std::size_t>(at - ids.begin())]);
+    QCOMPARE(idsOf(techno->id, kReadState), expected);
+}
+
+void AccountSyncTest::anItemMarkedReadOnTheServerShowsReadAfterTheNextSync() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> brut = subscriptionTo("brut");
+    QVERIFY(brut);
+    const std::vector<ItemId> unread = idsOf(brut->id, kReadState);
+    QVERIFY(!unread.empty());
+    QVERIFY_SUCCEEDED(
+        Await<tamsik::SyncDone>([&](auto reply) { m_client->markRead({unread[0]}, true, reply); }));
+
+    QVERIFY(runSync(*m_sync));
+    std::vector<bool> read;
+    const std::vector<ItemId> ids = CachedIds(cacheOf(brut->id), &read);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const bool unreadOnServer = std::find(unread.begin() + 1, unread.end(), ids[i]) != unread.end();
+        QCOMPARE(read[i], !unreadOnServer);
+    }
+    const std::optional<std::string> key = AccountFolder(*m_window->tree).KeyOfStream(brut->id);
+    QVERIFY(key);
+    QCOMPARE(m_window->tree->tables().unread.Get(*key).value_or(-1), static_cast<int>(unread.size()) - 1);
+}
+
+void AccountSyncTest::aNewItemOnTheServerArrivesOnce() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> pousse = subscriptionTo("pousse");
+    QVERIFY(pousse);
+    const std::size_t before = CachedIds(cacheOf(pousse->id)).size();
+    QCOMPARE(before, idsOf(pousse->id).size());
+
+    // FreshRSS fetches again only the feeds it fetched more than a second ago, and fails when
+    // there is none: the refresh is asked for until it has fetched the feed.
+    const std::size_t fetches = m_feeds->requestsTo(FeedPath("pousse")).size();
+    ++*m_itemCounts["pousse"];
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return m_freshRss->refresh() && m_feeds->requestsTo(FeedPath("pousse")).size() > fetches; },
+            10'000),
+        qPrintable(m_freshRss->error()));
+    QCOMPARE(idsOf(pousse->id).size(), before + 1);
+
+    QVERIFY(runSync(*m_sync));
+    // Twice: a sync that finds nothing new adds nothing.
+    QVERIFY(runSync(*m_sync));
+    const std::vector<ItemId> cached = CachedIds(cacheOf(pousse->id));
+    QCOMPARE(Sorted(cached), idsOf(pousse->id));
+    const std::optional<std::string> key = AccountFolder(*m_window->tree).KeyOfStream(pousse->id);
+    QVERIFY(key);
+    QCOMPARE(m_window->tree->tables().unread.Get(*key).value_or(-1),
+             static_cast<int>(idsOf(pousse->id, kReadState).size()));
+}
+
+void AccountSyncTest::aSubscriptionRemovedOnTheServerLeavesTheFolder() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> partant = subscriptionTo("partant");
+    QVERIFY(partant);
+    const std::filesystem::path cacheFile = cacheOf(partant->id);
+    QVERIFY(std::filesystem::exists(cacheFile));
+
+    QVERIFY_SUCCEEDED(
+        Await<tamsik::SyncDone>([&](auto reply) { m_client->unsubscribe(partant->id, reply); }));
+    QVERIFY(runSync(*m_sync));
+    QVERIFY(!AccountFolder(*m_window->tree).KeyOfStream(partant->id));
+    QVERIFY(!std::filesystem::exists(cacheFile));
+    QCOMPARE(m_window->node(QString::fromStdString(partant->title)), nullptr);
+}
+
+void AccountSyncTest::aRefusedPasswordIsReportedAndChangesNothingHere() {
+    QVERIFY(runSync(*m_sync));
+    const QStringList treeBefore = tamsik::test::TreeLines(m_window->tvw());
+    const QByteArray feedsBefore = tamsik::test::ReadFile(m_data->feedsXml());
+    std::map<std::filesystem::path, QByteArray> cachesBefore;
+    for (const auto& entry : std::filesystem::directory_iterator(m_data->path() / "feeds")) {
+        cachesBefore[entry.path()] = tamsik::test::ReadFile(tamsik::ToQString(entry.path()));
+    }
+    m_sync.reset();
+
+    SyncAccount wrong = account();
+    wrong.password += "-faux";
+    AccountSync refused(wrong, *m_window->tree, m_window->feed, m_window->window.statusLine(),
+                        m_data->path());
+    QSignalSpy finished(&refused, &AccountSync::finished);
+    refused.Run();
+    QVERIFY(finished.wait(kSyncWait));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(m_window->window.statePanel()->text(), kWrongLogin);
+    QCOMPARE(tamsik::test::TreeLines(m_window->tvw()), treeBefore);
+    QCOMPARE(tamsik::test::ReadFile(m_data->feedsXml()), feedsBefore);
+    for (const auto& [path, bytes] : cachesBefore) {
+        QCOMPARE(tamsik::test::ReadFile(tamsik::ToQString(path)), bytes);
+    }
+}
+
+QTEST_MAIN(AccountSyncTest)
+#include "AccountSyncTest.moc"
