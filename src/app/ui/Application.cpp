@@ -20,6 +20,7 @@
 #include "app/ui/Help.h"
 #include "app/ui/MainWindowPanes.h"
 #include "app/ui/NewItemsAnnouncer.h"
+#include "app/ui/SyncSchedule.h"
 #include "app/ui/WindowPlacement.h"
 #include "app/ui/frmOptions.h"
 #include "app/ui/frmPrinc.h"
@@ -108,6 +109,13 @@ bool Application::Main() {
     QTimer::singleShot(kSitePicturesDelay, m_panes.sitePictures, &SitePictures::Start);
     // The counts feeds.xml did not keep come from the cache files once the window is there.
     m_panes.subscriptionTree->CountUnreadInBackground();
+    // The account's server is asked once the window is there, and again whenever the account
+    // changes; only a deletion through the dialog takes the account's folder away.
+    if (m_settings.syncAccount) {
+        m_panes.syncSchedule->Follow(m_settings.syncAccount);
+    }
+    connect(this, &Application::syncAccountChanged, m_panes.syncSchedule,
+            [this] { m_panes.syncSchedule->Follow(m_settings.syncAccount); });
     m_exitCode = 0;
     return true;
 }

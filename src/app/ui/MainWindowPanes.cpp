@@ -2,6 +2,7 @@
 
 #include "app/core/Settings.h"
 #include "app/ui/CommandBars.h"
+#include "app/ui/SyncSchedule.h"
 #include "app/ui/frmPrinc.h"
 #include "exchange/ui/SearchCommands.h"
 #include "reading/ui/BrowserPane.h"
@@ -51,6 +52,9 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
     searchCommands = new SearchCommands(window, *window.WebBrowser1(), *window.txtURL(), dispatch,
                                         *feedOpener, feed, installation);
     mailCommand = new MailCommand(window, dispatch, *itemList, feed.m_cCurrentFeed, settings);
+
+    syncSchedule = new SyncSchedule(*subscriptionTree, *subscriptionUpdater, *itemList, feed,
+                                    window.statusLine(), dataDirectory, &window);
 }
 
 } // namespace tamsik

@@ -19,6 +19,7 @@ class SearchCommands;
 class SitePictures;
 class SubscriptionTree;
 class SubscriptionUpdater;
+class SyncSchedule;
 class UpdateScheduler;
 class clsDES;
 class frmPrinc;
@@ -51,6 +52,8 @@ struct MainWindowPanes {
     // The commands with a dialog of their own.
     SearchCommands* searchCommands = nullptr;
     MailCommand* mailCommand = nullptr;
+    // The synchronisation account kept in step with its server; started once the window shows.
+    SyncSchedule* syncSchedule = nullptr;
 };
 
 } // namespace tamsik

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/ui/SyncSchedule.h"
 #include "subscriptions/core/FeedDocument.h"
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/ui/AccountFolder.h"
@@ -22,6 +23,7 @@
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
 #include "sync/core/StreamIds.h"
+#include "sync/core/SyncState.h"
 #include "sync/ui/AwaitReply.h"
 #include "sync/ui/GoogleReaderClient.h"
 
@@ -123,6 +125,7 @@ private slots:
     void aNewItemOnTheServerArrivesOnce();
     void aSubscriptionRemovedOnTheServerLeavesTheFolder();
     void aRefusedPasswordIsReportedAndChangesNothingHere();
+    void theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder();
 
 private:
     SyncAccount account() const;
@@ -437,6 +440,35 @@ void AccountSyncTest::aRefusedPasswordIsReportedAndChangesNothingHere() {
     for (const auto& [path, bytes] : cachesBefore) {
         QCOMPARE(tamsik::test::ReadFile(tamsik::ToQString(path)), bytes);
     }
+}
+
+void AccountSyncTest::theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder() {
+    m_sync.reset();
+    tamsik::SyncSchedule* schedule = m_window->panes.syncSchedule;
+    QVERIFY(schedule != nullptr && schedule->accountSync() == nullptr);
+    SyncAccount followed = account();
+    followed.intervalMinutes = 7;
+    schedule->Follow(followed);
+    QVERIFY(schedule->accountSync() != nullptr);
+    QCOMPARE(schedule->timer().interval(), 7 * 60'000);
+    QVERIFY(schedule->timer().isActive());
+    QSignalSpy finished(schedule->accountSync(), &AccountSync::finished);
+    QVERIFY(finished.wait(kSyncWait));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(AccountFolder(*m_window->tree).folderNode() != nullptr);
+    QVERIFY(std::filesystem::exists(m_data->path() / tamsik::kSyncStateFileName));
+
+    // "actualiser" on the account's folder, or the updater meeting it, asks for a sync.
+    m_window->updater->RequestSync();
+    QVERIFY(finished.wait(kSyncWait));
+    QCOMPARE(finished.size(), 2);
+
+    schedule->Follow(std::nullopt);
+    QVERIFY(schedule->accountSync() == nullptr);
+    QVERIFY(!schedule->timer().isActive());
+    QVERIFY(AccountFolder(*m_window->tree).folderNode() == nullptr);
+    QVERIFY(AccountFolder(*m_window->tree).Subscriptions().empty());
+    QVERIFY(!std::filesystem::exists(m_data->path() / tamsik::kSyncStateFileName));
 }
 
 QTEST_MAIN(AccountSyncTest)
