@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <QUrl>
 
@@ -293,9 +294,17 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
 }
 
 void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread) {
+    // A mark given while the run goes on may still be on its way: what the server said of it is
+    // older than the mark.
+    std::set<ItemId> onTheirWay;
+    for (const PendingChange& change : m_sender->pending().changes()) {
+        if (const auto* marked = std::get_if<ItemsMarked>(&change)) {
+            onTheirWay.insert(marked->ids.begin(), marked->ids.end());
+        }
+    }
     for (int i = 0; i < cache.itemCount(); ++i) {
         const std::optional<ItemId> id = ServerIdOf(cache, i);
-        if (!id) {
+        if (!id || onTheirWay.contains(*id)) {
             continue;
         }
         const auto agreed = m_state.agreedMarks.find(*id);
