@@ -1,12 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QString>
 #include <QTest>
 
+#include "sync/core/GoogleReaderData.h"
 #include "sync/core/SyncOutcome.h"
+#include "sync/ui/GoogleReaderClient.h"
 
 namespace tamsik::test {
 
@@ -52,6 +57,19 @@ Awaited<Value> Await(Call call, int limitMs = 20'000) {
     // A wait that ends without the reply leaves `outcome` empty, which the test reports.
     static_cast<void>(QTest::qWaitFor([&] { return state->awaited.outcome.has_value(); }, limitMs));
     return state->awaited;
+}
+
+// The subscription the server lists for the feed at `url`; nothing when it lists none, or the
+// list could not be read.
+inline std::optional<Subscription> ListedSubscription(GoogleReaderClient& client, const std::string& url) {
+    const auto listed = Await<std::vector<Subscription>>([&](auto reply) { client.subscriptions(reply); });
+    if (!listed.succeeded()) {
+        return std::nullopt;
+    }
+    const auto found =
+        std::find_if(listed.value().begin(), listed.value().end(),
+                     [&](const Subscription& subscription) { return subscription.url == url; });
+    return found != listed.value().end() ? std::optional(*found) : std::nullopt;
 }
 
 } // namespace tamsik::test

@@ -166,15 +166,7 @@ GoogleReaderAccount ChangeSenderTest::account() const {
 }
 
 std::optional<Subscription> ChangeSenderTest::subscriptionTo(const std::string& name) {
-    const auto listed = Await<std::vector<Subscription>>([&](auto reply) { m_client->subscriptions(reply); });
-    if (!listed.succeeded()) {
-        return std::nullopt;
-    }
-    const std::string url = m_feeds->url(FeedPath(name)).toStdString();
-    const auto found =
-        std::find_if(listed.value().begin(), listed.value().end(),
-                     [&](const Subscription& subscription) { return subscription.url == url; });
-    return found != listed.value().end() ? std::optional(*found) : std::nullopt;
+    return tamsik::test::ListedSubscription(*m_client, m_feeds->url(FeedPath(name)).toStdString());
 }
 
 std::vector<ItemId> ChangeSenderTest::idsOf(const std::string& streamId, std::string_view onlyWithout,
