@@ -89,6 +89,23 @@ void CollectSubscriptionKeys(const OpenFile& file, xmlNode* folder, std::vector<
     }
 }
 
+// One attribute of the element `find` takes for `key` set to `value`, and the file saved.
+template <typename Find>
+SubscriptionEdit SetOneAttribute(const std::filesystem::path& feedsXml, std::string_view key,
+                                 std::string_view attribute, std::string_view value,
+                                 const UnreadCounts& unread, Find find) {
+    const std::optional<OpenFile> file = Open(feedsXml);
+    if (!file) {
+        return SubscriptionEdit::FileUnusable;
+    }
+    xmlNode* element = find(*file, key);
+    if (element == nullptr) {
+        return SubscriptionEdit::NodeMissing;
+    }
+    SetAttribute(element, attribute, value);
+    return Save(*file, feedsXml, unread);
+}
+
 } // namespace
 
 SubscriptionEdit AddFeedElement(const std::filesystem::path& feedsXml, std::string_view parentKey,
@@ -161,30 +178,14 @@ SubscriptionEdit AddSyncFolderElement(const std::filesystem::path& feedsXml, std
 
 SubscriptionEdit RenameElement(const std::filesystem::path& feedsXml, std::string_view key,
                                std::string_view name, const UnreadCounts& unread) {
-    const std::optional<OpenFile> file = Open(feedsXml);
-    if (!file) {
-        return SubscriptionEdit::FileUnusable;
-    }
-    xmlNode* element = file->elements.Find(key);
-    if (element == nullptr) {
-        return SubscriptionEdit::NodeMissing;
-    }
-    SetAttribute(element, kNameAttribute, name);
-    return Save(*file, feedsXml, unread);
+    return SetOneAttribute(
+        feedsXml, key, kNameAttribute, name, unread,
+        [](const OpenFile& file, std::string_view found) { return file.elements.Find(found); });
 }
 
 SubscriptionEdit ReaddressSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
                                               std::string_view url, const UnreadCounts& unread) {
-    const std::optional<OpenFile> file = Open(feedsXml);
-    if (!file) {
-        return SubscriptionEdit::FileUnusable;
-    }
-    xmlNode* feed = UsableFeed(*file, key);
-    if (feed == nullptr) {
-        return SubscriptionEdit::NodeMissing;
-    }
-    SetAttribute(feed, kUrlAttribute, url);
-    return Save(*file, feedsXml, unread);
+    return SetOneAttribute(feedsXml, key, kUrlAttribute, url, unread, UsableFeed);
 }
 
 SubscriptionEdit RemoveSubscriptionElement(const std::filesystem::path& feedsXml, std::string_view key,
