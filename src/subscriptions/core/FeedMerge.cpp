@@ -122,14 +122,18 @@ bool ItemExists(int index, const FeedDocument& a, const FeedDocument& b) {
     return false;
 }
 
-MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry) {
+MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry,
+                          MergeSource source) {
+    const auto identityOf = [source](const FeedDocument& feed, int i) {
+        return source == MergeSource::ServerItems ? "guid:" + feed.itemGuid(i) : feed.itemIdentity(i);
+    };
     MergeResult result;
     const std::int16_t downloadCount = download.itemCount();
 
     IdentityIndex index(static_cast<std::size_t>(cache.itemCount()) +
                         static_cast<std::size_t>(downloadCount));
     for (int i = 0; i < cache.itemCount(); ++i) {
-        index.Enter(cache.itemIdentity(i)).inCache = true;
+        index.Enter(identityOf(cache, i)).inCache = true;
     }
 
     // 3. Add new items. An item is new when the cache does not have it and the download has not
@@ -138,7 +142,7 @@ MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const Exp
     // order: a newest-first feed keeps its newest item on top.
     std::vector<int> newItems;
     for (int i = 0; i < downloadCount; ++i) {
-        Occurrence& occurrence = index.Enter(download.itemIdentity(i));
+        Occurrence& occurrence = index.Enter(identityOf(download, i));
         if (!occurrence.inCache && !occurrence.inDownload) {
             newItems.push_back(i);
         }
@@ -150,11 +154,11 @@ MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const Exp
     std::vector<std::string> oldest;
     for (int i = before - 1;
          i >= 0 && static_cast<int>(oldest.size()) < static_cast<int>(newItems.size()) - room; --i) {
-        oldest.push_back(cache.itemIdentity(i));
+        oldest.push_back(identityOf(cache, i));
     }
     const int added = cache.takeItems(download, newItems);
     for (int i = 0; i < added; ++i) {
-        result.added.push_back(cache.itemIdentity(i));
+        result.added.push_back(identityOf(cache, i));
     }
     oldest.resize(static_cast<std::size_t>(std::max(0, added - room)));
     std::move(oldest.begin(), oldest.end(), std::back_inserter(result.removed));
@@ -163,13 +167,17 @@ MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const Exp
     result.expired = ExpireItems(cache, expiry);
 
     // 5. Purge: deleted items that left the feed are forgotten. Deleted items the feed still
-    // carries stay, or the next update would take them for new ones.
+    // carries stay, or the next update would take them for new ones. A server's items say
+    // nothing of what left.
+    if (source == MergeSource::ServerItems) {
+        return result;
+    }
     std::vector<int> purged;
     for (int i = 0; i < cache.itemCount(); ++i) {
         if (!cache.itemDeleted(i)) {
             continue;
         }
-        std::string identity = cache.itemIdentity(i);
+        std::string identity = identityOf(cache, i);
         const Occurrence* occurrence = index.Find(identity);
         if (occurrence == nullptr || !occurrence->inDownload) {
             purged.push_back(i);

@@ -19,7 +19,19 @@ struct ExpiryPass {
     LocalDateTime today;          // only its date counts
 };
 
-// What one update changed in a cache, each item named by its identity (see ItemIdentity).
+// Where the items a merge takes come from.
+enum class MergeSource {
+    // A feed's whole download: an item is known by its identity (see ItemIdentity), and a
+    // deleted item the feed no longer carries is forgotten.
+    FeedDownload,
+    // The new items a feed server sent for one of its subscriptions: an item is known by its guid,
+    // the server's id for it, since two of a feed's items may share a title. The download holds
+    // only what the server sent this time, so no item counts as having left the feed.
+    ServerItems,
+};
+
+// What one update changed in a cache, each item named by its identity (see ItemIdentity; the
+// guid, as "guid:<guid>", for server items).
 struct MergeResult {
     // The new items, in the order they now head the cache, which is the download's order.
     std::vector<std::string> added;
@@ -41,11 +53,12 @@ bool ItemExists(int index, const FeedDocument& a, const FeedDocument& b);
 
 // Merges a subscription's fresh download into its cache, both loaded: moves the items the cache
 // does not have out of the download, in front of the cache's others, runs the expiry pass when it is due, and
-// forgets the deleted items that left the feed. Changes nothing but the two documents, in memory; saving it,
-// counting the new items in the status bar, announcing them and refreshing the list on display are the
-// caller's. Matching, adding and removing take time in proportion to the two item counts added.
-[[nodiscard]] MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache,
-                                        const ExpiryPass& expiry);
+// forgets the deleted items that left the feed (none for `MergeSource::ServerItems`). Changes nothing but the
+// two documents, in memory; saving it, counting the new items in the status bar, announcing them and
+// refreshing the list on display are the caller's. Matching, adding and removing take time in proportion to
+// the two item counts added.
+[[nodiscard]] MergeResult MergeDownload(FeedDocument& download, FeedDocument& cache, const ExpiryPass& expiry,
+                                        MergeSource source = MergeSource::FeedDownload);
 
 // The expiry pass alone, for an update whose answer says the feed has not changed since the last
 // one (HTTP 304): nothing is new and nothing left the feed, but old items still expire. Hides the

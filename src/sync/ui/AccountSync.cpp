@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include <QTimer>
 #include <QUrl>
 
 #include "subscriptions/core/AccountSubscription.h"
@@ -51,6 +52,14 @@ std::int64_t SecondsNow() {
 // The server's id an item of the account's cache file carries as its guid.
 std::optional<ItemId> ServerIdOf(const FeedDocument& cache, int index) {
     return ParseItemId(cache.itemGuid(index));
+}
+
+std::vector<bool> ReadMarks(const FeedDocument& cache) {
+    std::vector<bool> marks;
+    for (int i = 0; i < cache.itemCount(); ++i) {
+        marks.push_back(cache.itemRead(i));
+    }
+    return marks;
 }
 
 } // namespace
@@ -100,8 +109,13 @@ void AccountSync::Run() {
     m_toMarkRead.clear();
     m_toMarkUnread.clear();
     m_subscriptions.clear();
+    m_wholeStreams.clear();
+    m_unreadCount = 0;
+    m_newIds.clear();
+    m_unread.clear();
+    m_itemsByStream.clear();
     m_next = 0;
-    m_status.setText(QStringLiteral("Synchronisation en cours"));
+    Say(QStringLiteral("Synchronisation en cours"));
     // What the server is about to say must already include every change made here.
     QueueMarksOfFeedOnDisplay();
     WhenQueueSettled();
@@ -139,114 +153,149 @@ void AccountSync::MatchFolder(const std::vector<Subscription>& subscriptions, co
             labels.push_back(std::move(*name));
         }
     }
+    AccountFolder folder(m_tree);
     std::vector<AccountSubscription> server;
     for (const Subscription& subscription : subscriptions) {
         server.push_back({subscription.id, subscription.title, subscription.url, LabelOf(subscription)});
+        // The first run reads every item of the reading list anyway.
+        if (m_state.lastSyncSeconds > 0 && !folder.KeyOfStream(subscription.id)) {
+            m_wholeStreams.push_back(subscription.id);
+        }
     }
-    AccountFolder folder(m_tree);
     // The folder warns of a feeds.xml it could not write, as the tree's edits do.
     if (folder.Create(m_host) == nullptr || !folder.Match(labels, server)) {
         Fail(QStringLiteral("Synchronisation impossible : le dossier du compte n'a pas pu être enregistré."));
         return;
     }
     m_subscriptions = subscriptions;
-    SyncNext();
+    ReadUnreadCount();
 }
 
-void AccountSync::ShowProgress() {
-    m_status.setText(
-        QStringLiteral("Synchronisation : %1 / %2 abonnements").arg(m_next).arg(m_subscriptions.size()));
+void AccountSync::ReadUnreadCount() {
+    m_client->unreadCounts([this](const SyncOutcome<std::vector<UnreadCount>>& counts) {
+        if (!counts.ok()) {
+            Fail(Message(counts.failure()));
+            return;
+        }
+        for (const UnreadCount& count : counts.value()) {
+            if (count.id == kReadingListStream) {
+                m_unreadCount = count.count;
+            }
+        }
+        FetchNewIds();
+    });
 }
 
-void AccountSync::SyncNext() {
-    ShowProgress();
-    if (m_next >= m_subscriptions.size()) {
-        Finish();
-        return;
-    }
-    const Subscription& subscription = m_subscriptions[m_next];
-    const std::optional<std::string> key = AccountFolder(m_tree).KeyOfStream(subscription.id);
-    if (!key) {
-        ++m_next;
-        SyncNext();
-        return;
-    }
-    FetchNewIds(subscription, *key);
-}
-
-void AccountSync::FetchNewIds(const Subscription& subscription, const std::string& key) {
+void AccountSync::FetchNewIds() {
     StreamQuery query;
-    query.streamId = subscription.id;
+    query.streamId = kReadingListStream;
+    query.count = kIdsPerPage;
     if (m_state.lastSyncSeconds > 0) {
         query.newerThan = std::max<std::int64_t>(0, m_state.lastSyncSeconds - kNewerThanMarginSeconds);
     }
-    m_client->allItemIds(query, [this, subscription, key](const SyncOutcome<std::vector<ItemId>>& ids) {
+    m_client->allItemIds(query, [this](const SyncOutcome<std::vector<ItemId>>& ids) {
         if (!ids.ok()) {
             Fail(Message(ids.failure()));
             return;
         }
-        FetchUnreadIds(subscription, key, ids.value());
+        m_newIds.insert(ids.value().begin(), ids.value().end());
+        FetchWholeStreams(0);
     });
 }
 
-void AccountSync::FetchUnreadIds(const Subscription& subscription, const std::string& key,
-                                 std::vector<ItemId> newIds) {
+void AccountSync::FetchWholeStreams(std::size_t next) {
+    if (next >= m_wholeStreams.size()) {
+        FetchUnreadIds();
+        return;
+    }
     StreamQuery query;
-    query.streamId = subscription.id;
+    query.streamId = m_wholeStreams[next];
+    query.count = kIdsPerPage;
+    m_client->allItemIds(query, [this, next](const SyncOutcome<std::vector<ItemId>>& ids) {
+        if (!ids.ok()) {
+            Fail(Message(ids.failure()));
+            return;
+        }
+        m_newIds.insert(ids.value().begin(), ids.value().end());
+        FetchWholeStreams(next + 1);
+    });
+}
+
+void AccountSync::FetchUnreadIds() {
+    StreamQuery query;
+    query.streamId = kReadingListStream;
     query.excludeTag = kReadState;
-    m_client->allItemIds(query, [this, subscription, key, newIds = std::move(newIds)](
-                                    const SyncOutcome<std::vector<ItemId>>& unreadIds) {
+    // One page when the server gives that many at once: one more than the count, or the page
+    // that holds them all ends with a continuation.
+    query.count = static_cast<int>(std::clamp<std::int64_t>(m_unreadCount + 1, kIdsPerPage, kMostIdsPerPage));
+    m_client->allItemIds(query, [this](const SyncOutcome<std::vector<ItemId>>& unreadIds) {
         if (!unreadIds.ok()) {
             Fail(Message(unreadIds.failure()));
             return;
         }
-        // Only the items the cache file lacks are fetched.
-        std::set<ItemId> cached;
-        FeedDocument cache;
-        if (LoadFeedDocument(cache, CacheFilePath(m_dataDirectory, key)) == FeedLoad::Loaded) {
+        m_unread = std::set<ItemId>(unreadIds.value().begin(), unreadIds.value().end());
+        // Only the items no cache file holds are fetched.
+        for (const LocalAccountSubscription& subscription : AccountFolder(m_tree).Subscriptions()) {
+            FeedDocument cache;
+            if (LoadFeedDocument(cache, CacheFilePath(m_dataDirectory, subscription.key)) !=
+                FeedLoad::Loaded) {
+                continue;
+            }
             for (int i = 0; i < cache.itemCount(); ++i) {
                 if (const std::optional<ItemId> id = ServerIdOf(cache, i)) {
-                    cached.insert(*id);
+                    m_newIds.erase(*id);
                 }
             }
         }
-        std::vector<ItemId> missing;
-        for (const ItemId id : newIds) {
-            if (!cached.contains(id)) {
-                missing.push_back(id);
-            }
-        }
-        FetchContents(subscription, key, std::move(missing),
-                      std::set<ItemId>(unreadIds.value().begin(), unreadIds.value().end()), {}, 0);
+        FetchContents(std::vector<ItemId>(m_newIds.rbegin(), m_newIds.rend()), 0);
     });
 }
 
-void AccountSync::FetchContents(const Subscription& subscription, const std::string& key,
-                                std::vector<ItemId> missing, std::set<ItemId> unread,
-                                std::vector<Item> fetched, std::size_t asked) {
+void AccountSync::FetchContents(std::vector<ItemId> missing, std::size_t asked) {
     if (asked >= missing.size()) {
-        MergeIntoCache(subscription, key, fetched, unread);
+        MergeNext();
         return;
     }
+    Say(QStringLiteral("Synchronisation : %1 / %2 articles").arg(asked).arg(missing.size()));
     const auto batchStart = missing.begin() + static_cast<std::ptrdiff_t>(asked);
     const std::size_t batchSize = std::min(kContentsBatch, missing.size() - asked);
     const std::vector<ItemId> batch(batchStart, batchStart + static_cast<std::ptrdiff_t>(batchSize));
-    m_client->itemContents(batch, [this, subscription, key, missing = std::move(missing),
-                                   unread = std::move(unread), fetched = std::move(fetched),
-                                   asked = asked +
-                                           batchSize](const SyncOutcome<std::vector<Item>>& items) mutable {
+    m_client->itemContents(batch, [this, missing = std::move(missing), asked = asked + batchSize](
+                                      const SyncOutcome<std::vector<Item>>& items) mutable {
         if (!items.ok()) {
             Fail(Message(items.failure()));
             return;
         }
         // The server leaves out the items it does not know any more.
-        fetched.insert(fetched.end(), items.value().begin(), items.value().end());
-        FetchContents(subscription, key, std::move(missing), std::move(unread), std::move(fetched), asked);
+        for (const Item& item : items.value()) {
+            m_itemsByStream[item.originStreamId].push_back(item);
+        }
+        FetchContents(std::move(missing), asked);
     });
 }
 
+void AccountSync::MergeNext() {
+    Say(QStringLiteral("Synchronisation : %1 / %2 abonnements").arg(m_next).arg(m_subscriptions.size()));
+    if (m_next >= m_subscriptions.size()) {
+        Finish();
+        return;
+    }
+    const Subscription& subscription = m_subscriptions[m_next++];
+    const std::optional<std::string> key = AccountFolder(m_tree).KeyOfStream(subscription.id);
+    if (key) {
+        const auto items = m_itemsByStream.find(subscription.id);
+        MergeIntoCache(subscription, *key,
+                       items != m_itemsByStream.end() ? items->second : std::vector<Item>{});
+        if (!m_running) {
+            return;
+        }
+    }
+    // One subscription at a time, so that the window lives and the status bar shows the count.
+    QTimer::singleShot(0, this, &AccountSync::MergeNext);
+}
+
 void AccountSync::MergeIntoCache(const Subscription& subscription, const std::string& key,
-                                 const std::vector<Item>& items, const std::set<ItemId>& unread) {
+                                 const std::vector<Item>& items) {
     const std::filesystem::path cacheFile = CacheFilePath(m_dataDirectory, key);
     // The marks the user gave the feed on display are in the file the merge reads.
     const FeedDocument& current = m_feed.m_cCurrentFeed;
@@ -265,18 +314,21 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
         }
     } else if (loaded != FeedLoad::Loaded) {
         // A damaged cache file stays as it is for the user to repair or delete.
-        ++m_next;
-        SyncNext();
         return;
     }
     int newItems = 0;
     if (!items.empty()) {
         FeedDocument download;
         if (download.loadBytes(SyncedItemsRss(subscription, items)) == FeedLoad::Loaded) {
-            newItems = MergeDownload(download, cache, ExpiryPass{}).addedCount();
+            newItems = MergeDownload(download, cache, ExpiryPass{}, MergeSource::ServerItems).addedCount();
         }
     }
-    AgreeOnMarks(cache, unread);
+    const std::vector<bool> marksBefore = ReadMarks(cache);
+    AgreeOnMarks(cache, m_unread);
+    // An unchanged subscription costs no write.
+    if (newItems == 0 && ReadMarks(cache) == marksBefore) {
+        return;
+    }
     if (!cache.save()) {
         Fail(QStringLiteral("Synchronisation impossible : le fichier %1 n'a pas pu être enregistré.")
                  .arg(ToQString(cacheFile)));
@@ -289,8 +341,6 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
                             !m_feed.m_bUnsubscribed;
         m_feed.reload(cacheFile, listed, newItems);
     }
-    ++m_next;
-    SyncNext();
 }
 
 void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread) {
@@ -368,7 +418,7 @@ void AccountSync::Finish() {
     }
     m_state.lastSyncSeconds = m_runStartSeconds;
     SaveState();
-    m_status.setText(QStringLiteral("Synchronisation terminée : %1 abonnements").arg(m_subscriptions.size()));
+    Say(QStringLiteral("Synchronisation terminée : %1 abonnements").arg(m_subscriptions.size()));
     m_running = false;
     emit finished(true);
 }
@@ -384,15 +434,20 @@ void AccountSync::Fail(const QString& message) {
     m_toMarkRead.clear();
     m_toMarkUnread.clear();
     SaveState();
-    m_status.setText(message);
+    Say(message);
     m_running = false;
     emit finished(false);
 }
 
+void AccountSync::Say(const QString& text) {
+    m_status.setText(text);
+    emit said(text);
+}
+
 void AccountSync::SaveState() {
     if (!SaveSyncState(m_dataDirectory / kSyncStateFileName, m_state)) {
-        m_status.setText(QStringLiteral("Synchronisation : le fichier %1 n'a pas pu être enregistré")
-                             .arg(ToQString(m_dataDirectory / kSyncStateFileName)));
+        Say(QStringLiteral("Synchronisation : le fichier %1 n'a pas pu être enregistré")
+                .arg(ToQString(m_dataDirectory / kSyncStateFileName)));
     }
 }
 

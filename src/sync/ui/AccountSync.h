@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,7 +31,12 @@ class SubscriptionTree;
 // agreed on in sync-state.xml (see SyncState). The tree, the feed on display and the status
 // bar's widgets outlive it.
 //
-// A run first sends what waits in the queue, then reads the server. A local mark that changed
+// A run first sends what waits in the queue, then reads the server for the whole account at once:
+// its subscriptions and labels, its unread count, the ids of the reading list's items received
+// since the last run and of its unread items, then the items no cache file holds, in batches.
+// A run that finds nothing new makes the same few requests however many subscriptions there are.
+// The items are merged into the cache files by their server ids, one subscription after the
+// other; a file that changes in nothing is not written. A local mark that changed
 // since the last agreement goes to the server and stays; any other takes the server's. A failure
 // ends the run with the client's sentence in the status bar: what was merged before it stays,
 // the queue keeps its changes, and the next run starts from the last complete one.
@@ -39,6 +45,10 @@ class AccountSync : public QObject {
 public:
     // Items asked for in one POST of `itemContents`.
     static constexpr std::size_t kContentsBatch = 100;
+    // Ids asked for in one page of `stream/items/ids`, and at most, for the unread ones, so that
+    // they come in one page while there are fewer (servers give up to 10,000).
+    static constexpr int kIdsPerPage = 1000;
+    static constexpr int kMostIdsPerPage = 10'000;
     // The ids asked for with `ot=` go back that far before the last run began, for a clock that
     // differs a little from the server's; the items already cached are not fetched again.
     static constexpr std::int64_t kNewerThanMarginSeconds = 300;
@@ -62,22 +72,25 @@ public:
 signals:
     // The end of every run; the status bar says how it went.
     void finished(bool succeeded);
+    // The status bar shows `text` now: the run's progress, its end, or why it failed.
+    void said(const QString& text);
 
 private:
     void WhenQueueSettled();
     void ReadSubscriptions();
     void MatchFolder(const std::vector<Subscription>& subscriptions, const std::vector<Tag>& tags);
-    void SyncNext();
-    void FetchNewIds(const Subscription& subscription, const std::string& key);
-    void FetchUnreadIds(const Subscription& subscription, const std::string& key, std::vector<ItemId> newIds);
-    void FetchContents(const Subscription& subscription, const std::string& key, std::vector<ItemId> missing,
-                       std::set<ItemId> unread, std::vector<Item> fetched, std::size_t asked);
+    void ReadUnreadCount();
+    void FetchNewIds();
+    void FetchWholeStreams(std::size_t next);
+    void FetchUnreadIds();
+    void FetchContents(std::vector<ItemId> missing, std::size_t asked);
+    void MergeNext();
     void MergeIntoCache(const Subscription& subscription, const std::string& key,
-                        const std::vector<Item>& items, const std::set<ItemId>& unread);
+                        const std::vector<Item>& items);
     void AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread);
     void Finish();
     void Fail(const QString& message);
-    void ShowProgress();
+    void Say(const QString& text);
     void SaveState();
 
     std::filesystem::path m_dataDirectory;
@@ -91,7 +104,15 @@ private:
     bool m_running = false;
     bool m_waitingForQueue = false;
     std::int64_t m_runStartSeconds = 0;
+    // What the run learnt of the server, in its order of steps.
     std::vector<Subscription> m_subscriptions;
+    // Subscriptions new here since the last run, whose older items the reading list's new ones
+    // leave out.
+    std::vector<std::string> m_wholeStreams;
+    std::int64_t m_unreadCount = 0;
+    std::set<ItemId> m_newIds;
+    std::set<ItemId> m_unread;
+    std::map<std::string, std::vector<Item>> m_itemsByStream;
     std::size_t m_next = 0;
     // Marks changed here that the run found, sent once it ends.
     std::vector<ItemId> m_toMarkRead;

@@ -282,5 +282,42 @@ TEST_F(MergeOfADownload, ItemExistsWhenTheOtherDocumentHasTheSameIdentityExactly
     }
 }
 
+TEST_F(MergeOfADownload, KnowsAServersItemsByTheirIdsAndForgetsNoneItLeftOut) {
+    // Two of a server's items may share a title; its download holds only what is new.
+    const std::string cacheRss = "<rss version=\"2.0\"><channel><title>Carnet</title>"
+                                 "<item><title>Brève</title><guid>id/1</guid></item>"
+                                 "<item><title>Effacé</title><guid>id/2</guid></item>"
+                                 "</channel></rss>";
+    const std::string downloadRss = "<rss version=\"2.0\"><channel><title>Carnet</title>"
+                                    "<item><title>Brève</title><guid>id/3</guid></item>"
+                                    "<item><title>Brève (autre)</title><guid>id/1</guid></item>"
+                                    "</channel></rss>";
+    struct Row {
+        MergeSource source;
+        Texts added;
+        Texts cacheGuids;
+    };
+    const Row rows[] = {
+        {MergeSource::FeedDownload, {"title:Brève (autre)"}, {"id/1", "id/1"}},
+        {MergeSource::ServerItems, {"guid:id/3"}, {"id/3", "id/1", "id/2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source == MergeSource::ServerItems ? "server items" : "feed download");
+        FeedDocument cache;
+        ASSERT_EQ(cache.loadBytes(cacheRss), FeedLoad::Loaded);
+        cache.deleteItem(1);
+        FeedDocument download;
+        ASSERT_EQ(download.loadBytes(downloadRss), FeedLoad::Loaded);
+
+        const MergeResult result = MergeDownload(download, cache, kNotDue, row.source);
+        EXPECT_EQ(result.added, row.added);
+        Texts guids;
+        for (int i = 0; i < cache.itemCount(); ++i) {
+            guids.push_back(cache.itemGuid(i));
+        }
+        EXPECT_EQ(guids, row.cacheGuids) << "a deleted item the server left out stays deleted, not forgotten";
+    }
+}
+
 } // namespace
 } // namespace tamsik

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
@@ -107,6 +112,43 @@ bool FreshRssServer::start() {
 
 bool FreshRssServer::refresh() {
     return run({QStringLiteral("refresh"), m_serverDirectory}, nullptr);
+}
+
+int FreshRssServer::requestCount() {
+    // PHP's server answers one request at a time and logs each once it is answered: when a
+    // request of the count's own is in the log, every one before it is too.
+    const QString marker = QStringLiteral("/request-count-%1").arg(++m_countRequests);
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    QUrl url = m_apiRoot;
+    url.setPath(marker);
+    QNetworkRequest request(url);
+    // The server sends a path it does not know to its start page: no second request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = network.get(request);
+    QTest::qWaitFor([reply] { return reply->isFinished(); }, 10'000);
+    reply->deleteLater();
+    int count = -1;
+    QTest::qWaitFor(
+        [&] {
+            QFile log(QDir(m_serverDirectory).filePath(QStringLiteral("server.log")));
+            if (!log.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            int answered = 0;
+            for (const QByteArray& line : log.readAll().split('\n')) {
+                if (line.contains(marker.toUtf8())) {
+                    count = answered;
+                    return true;
+                }
+                if (line.contains("]: ") && !line.contains("/request-count-")) {
+                    ++answered;
+                }
+            }
+            return false;
+        },
+        10'000);
+    return count;
 }
 
 } // namespace tamsik::test

@@ -124,14 +124,20 @@ private slots:
     void anItemMarkedReadOnTheServerShowsReadAfterTheNextSync();
     void aNewItemOnTheServerArrivesOnce();
     void aSubscriptionRemovedOnTheServerLeavesTheFolder();
+    void aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync();
     void aRefusedPasswordIsReportedAndChangesNothingHere();
     void theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder();
+    void anUnchangedSyncMakesTheSameFewRequestsWhateverTheNumberOfSubscriptions();
 
 private:
     SyncAccount account() const;
     std::optional<Subscription> subscriptionTo(const std::string& name);
     std::vector<ItemId> idsOf(const std::string& streamId, std::string_view onlyWithout = {});
     std::filesystem::path cacheOf(const std::string& streamId) const;
+    // Serves the feed `name` with `items` items and subscribes the server to it, in `label`.
+    bool addFeed(const std::string& name, int items, const std::optional<std::string>& label);
+    // The requests the server answers during one run of `sync`, which must succeed.
+    int requestsOfSync(AccountSync& sync);
     // Runs `sync` and waits for its end; its success.
     static bool runSync(AccountSync& sync);
 
@@ -153,26 +159,32 @@ void AccountSyncTest::initTestCase() {
     QVERIFY2(m_freshRss->start(), qPrintable(m_freshRss->error()));
     m_feeds = std::make_unique<LoopbackHttpServer>();
     QVERIFY(m_feeds->isListening());
-    for (const TestFeed& feed : kFeeds) {
-        auto count = std::make_shared<std::atomic<int>>(feed.items);
-        m_itemCounts[feed.name] = count;
-        const std::string site = m_feeds->url("/" + feed.name + "/").toStdString();
-        m_feeds->handle(FeedPath(feed.name), [site, name = feed.name, count](const httplib::Request&,
-                                                                             httplib::Response& response) {
-            response.set_content(Rss(site, name, count->load()), "application/rss+xml");
-        });
-    }
     const SyncAccount sync = account();
     m_client = std::make_unique<GoogleReaderClient>(tamsik::GoogleReaderAccount{
         QUrl(QString::fromStdString(sync.apiRoot)), QString::fromStdString(sync.login),
         QString::fromStdString(sync.password)});
     for (const TestFeed& feed : kFeeds) {
-        const auto subscribed = Await<tamsik::SyncDone>([&](auto reply) {
-            m_client->subscribe(m_feeds->url(FeedPath(feed.name)).toStdString(), std::nullopt, feed.label,
-                                reply);
-        });
-        QVERIFY_SUCCEEDED(subscribed);
+        QVERIFY2(addFeed(feed.name, feed.items, feed.label), feed.name.c_str());
     }
+}
+
+bool AccountSyncTest::addFeed(const std::string& name, int items, const std::optional<std::string>& label) {
+    auto count = std::make_shared<std::atomic<int>>(items);
+    m_itemCounts[name] = count;
+    const std::string site = m_feeds->url("/" + name + "/").toStdString();
+    m_feeds->handle(FeedPath(name),
+                    [site, name, count](const httplib::Request&, httplib::Response& response) {
+                        response.set_content(Rss(site, name, count->load()), "application/rss+xml");
+                    });
+    return Await<tamsik::SyncDone>([&](auto reply) {
+               m_client->subscribe(m_feeds->url(FeedPath(name)).toStdString(), std::nullopt, label, reply);
+           })
+        .succeeded();
+}
+
+int AccountSyncTest::requestsOfSync(AccountSync& sync) {
+    const int before = m_freshRss->requestCount();
+    return runSync(sync) ? m_freshRss->requestCount() - before : -1;
 }
 
 void AccountSyncTest::cleanupTestCase() {
@@ -247,6 +259,7 @@ void AccountSyncTest::aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts() {
     QVERIFY_SUCCEEDED(
         Await<tamsik::SyncDone>([&](auto reply) { m_client->markRead({artIds[0]}, true, reply); }));
 
+    QSignalSpy said(m_sync.get(), &AccountSync::said);
     QVERIFY(runSync(*m_sync));
     QVERIFY(m_window->window.statePanel()->text().startsWith(QStringLiteral("Synchronisation terminée")));
 
@@ -297,6 +310,23 @@ void AccountSyncTest::aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts() {
         QCOMPARE(inTree->labelKey, labelNode != labels.end() ? labelNode->key : std::string());
     }
     QCOMPARE(serverUnread[arts->id], std::int64_t{1});
+
+    // The status bar said how far the run was: the items fetched, then the subscriptions merged.
+    std::size_t items = 0;
+    for (const LocalAccountSubscription& subscription : local) {
+        items += CachedIds(CacheFilePath(m_data->path(), subscription.key)).size();
+    }
+    QStringList expected{QStringLiteral("Synchronisation en cours"),
+                         QStringLiteral("Synchronisation : 0 / %1 articles").arg(items)};
+    for (std::size_t merged = 0; merged <= local.size(); ++merged) {
+        expected << QStringLiteral("Synchronisation : %1 / %2 abonnements").arg(merged).arg(local.size());
+    }
+    expected << QStringLiteral("Synchronisation terminée : %1 abonnements").arg(local.size());
+    QStringList texts;
+    for (const QList<QVariant>& text : said) {
+        texts << text.first().toString();
+    }
+    QCOMPARE(texts, expected);
 }
 
 void AccountSyncTest::aReadMarkGivenHereReachesTheServer() {
@@ -408,6 +438,41 @@ void AccountSyncTest::aSubscriptionRemovedOnTheServerLeavesTheFolder() {
     QCOMPARE(m_window->node(QString::fromStdString(partant->title)), nullptr);
 }
 
+void AccountSyncTest::aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> brut = subscriptionTo("brut");
+    QVERIFY(brut);
+    // The folder loses it without the server hearing of it, as a feeds.xml from a backup would.
+    AccountFolder folder(*m_window->tree);
+    std::vector<std::string> labels;
+    for (const LocalAccountLabel& label : folder.Labels()) {
+        labels.push_back(label.name);
+    }
+    std::vector<tamsik::AccountSubscription> kept;
+    for (const LocalAccountSubscription& local : folder.Subscriptions()) {
+        if (local.subscription.streamId != brut->id) {
+            kept.push_back(local.subscription);
+        }
+    }
+    QVERIFY(folder.Match(labels, kept));
+    QVERIFY(!folder.KeyOfStream(brut->id));
+    // Its items came long before the last run: a day earlier for the next run.
+    m_sync.reset();
+    const std::filesystem::path stateFile = m_data->path() / tamsik::kSyncStateFileName;
+    const SyncAccount sync = account();
+    tamsik::SyncState state =
+        tamsik::LoadSyncState(stateFile, tamsik::SyncStateAccount(sync.apiRoot, sync.login));
+    QVERIFY(state.lastSyncSeconds > 0);
+    state.lastSyncSeconds += 24 * 3600;
+    QVERIFY(tamsik::SaveSyncState(stateFile, state));
+    m_sync = std::make_unique<AccountSync>(sync, *m_window->tree, m_window->feed,
+                                           m_window->window.statusLine(), m_data->path());
+
+    QVERIFY(runSync(*m_sync));
+    QVERIFY(folder.KeyOfStream(brut->id));
+    QCOMPARE(Sorted(CachedIds(cacheOf(brut->id))), idsOf(brut->id));
+}
+
 void AccountSyncTest::aRefusedPasswordIsReportedAndChangesNothingHere() {
     QVERIFY(runSync(*m_sync));
     const QStringList treeBefore = tamsik::test::TreeLines(m_window->tvw());
@@ -461,6 +526,28 @@ void AccountSyncTest::theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder(
     QVERIFY(AccountFolder(*m_window->tree).folderNode() == nullptr);
     QVERIFY(AccountFolder(*m_window->tree).Subscriptions().empty());
     QVERIFY(!std::filesystem::exists(m_data->path() / tamsik::kSyncStateFileName));
+}
+
+void AccountSyncTest::anUnchangedSyncMakesTheSameFewRequestsWhateverTheNumberOfSubscriptions() {
+    QVERIFY(runSync(*m_sync));
+    const int unchanged = requestsOfSync(*m_sync);
+    // The subscriptions, the labels, the unread count, the new items' ids and the unread ones.
+    QVERIFY2(unchanged > 0 && unchanged <= 5, qPrintable(QString::number(unchanged)));
+
+    std::vector<std::string> added;
+    for (const std::string name : {"encore1", "encore2", "encore3", "encore4"}) {
+        QVERIFY2(addFeed(name, 2, "Plus"), name.c_str());
+        added.push_back(name);
+    }
+    QVERIFY(runSync(*m_sync));
+    QCOMPARE(requestsOfSync(*m_sync), unchanged);
+    for (const std::string& name : added) {
+        const std::optional<Subscription> subscription = subscriptionTo(name);
+        QVERIFY(subscription);
+        QCOMPARE(Sorted(CachedIds(cacheOf(subscription->id))), idsOf(subscription->id));
+        QVERIFY_SUCCEEDED(
+            Await<tamsik::SyncDone>([&](auto reply) { m_client->unsubscribe(subscription->id, reply); }));
+    }
 }
 
 QTEST_MAIN(AccountSyncTest)
