@@ -283,9 +283,13 @@ void AccountSync::MergeNext() {
     const Subscription& subscription = m_subscriptions[m_next++];
     const std::optional<std::string> key = AccountFolder(m_tree).KeyOfStream(subscription.id);
     if (key) {
-        const auto items = m_itemsByStream.find(subscription.id);
-        MergeIntoCache(subscription, *key,
-                       items != m_itemsByStream.end() ? items->second : std::vector<Item>{});
+        // The items go once merged: a first run holds the whole account's.
+        std::vector<Item> items;
+        if (const auto sent = m_itemsByStream.find(subscription.id); sent != m_itemsByStream.end()) {
+            items = std::move(sent->second);
+            m_itemsByStream.erase(sent);
+        }
+        MergeIntoCache(subscription, *key, items);
         if (!m_running) {
             return;
         }
