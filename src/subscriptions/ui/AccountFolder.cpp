@@ -82,6 +82,8 @@ QTreeWidgetItem* AccountFolder::Create(const QString& host) {
     m_tree.m_tree.MarkSyncAccount(folder);
     m_tree.m_root->addChild(folder);
     m_tree.m_root->setExpanded(true);
+    // A new account shows its labels at once.
+    folder->setExpanded(true);
     return folder;
 }
 

@@ -273,6 +273,7 @@ void AccountSyncTest::aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts() {
     AccountFolder folder(*m_window->tree);
     QVERIFY(folder.folderNode() != nullptr);
     QCOMPARE(tamsik::FavoritesTree::NodeName(folder.folderNode()), QStringLiteral("127.0.0.1"));
+    QVERIFY(folder.folderNode()->isExpanded());
     std::set<std::string> serverLabels;
     for (const Tag& tag : tags.value()) {
         if (const std::optional<std::string> name = tamsik::LabelName(tag.id)) {
