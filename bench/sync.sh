@@ -118,10 +118,10 @@ subscription_count() {
   api "subscription/list?output=json" | python3 -c 'import json, sys; print(len(json.load(sys.stdin)["subscriptions"]))'
 }
 
-# Feeds 1 to FEEDS; feed n is in "Étiquette k" (k from 1 to LABELS in turn) unless n is a multiple
-# of 5: those go where FreshRSS puts a subscription without a label, its "Uncategorized".
+# Feeds 1 to FEEDS; a feed n that is a multiple of 5 has no label (FreshRSS puts it in its
+# "Uncategorized"), the others are in "Étiquette 1" to "Étiquette LABELS" in turn.
 label_of() {
-  (($1 % 5 == 0)) || echo "Étiquette $((($1 - 1) % labels + 1))"
+  (($1 % 5 == 0)) || echo "Étiquette $((($1 - 1 - $1 / 5) % labels + 1))"
 }
 
 subscribe_all() {
@@ -159,7 +159,7 @@ set -a
 . "$work/freshrss.env"
 set +a
 database=$server_dir/data/users/$FRESHRSS_USER/db.sqlite
-cached=$cache_dir/${feeds}x${items}-${labels}labels/db.sqlite
+cached=$cache_dir/${feeds}x${items}-${labels}labels-v2/db.sqlite
 log_in
 
 prepared=

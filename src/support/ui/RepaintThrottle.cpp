@@ -29,8 +29,11 @@ void RepaintThrottle::IntervalEnded() {
         return;
     }
     m_waiting = false;
-    // Updates turned on again repaint the whole widget as it now stands; a new interval begins.
+    // The widget is painted as it now stands, here and not through a posted update: a change
+    // in every pass of the event loop would turn updates off again before that update came.
+    // A new interval begins.
     m_widget.setUpdatesEnabled(true);
+    m_widget.repaint();
     m_interval.start();
 }
 

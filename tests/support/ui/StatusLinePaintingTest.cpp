@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,19 @@ private slots:
         status.setText(QStringLiteral("deux"));
         QCoreApplication::processEvents();
         QCOMPARE(m_textPaints->painted, QStringList({"un", "deux"}));
+    }
+
+    void aChangeInEveryPassOfTheEventLoopStillPaintsOnceAnInterval() {
+        const tamsik::StatusLine status(*m_text, *m_progress, m_textPainting, m_progressPainting);
+        QElapsedTimer running;
+        running.start();
+        // A run that changes the text between each two steps of its work, for three intervals: two of their
+        // ends at least fall within it.
+        for (int step = 0; running.elapsed() < 3 * kInterval.count(); ++step) {
+            status.setText(QStringLiteral("Synchronisation : %1 / 500 abonnements").arg(step));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(m_textPaints->painted.size() >= 3, qPrintable(m_textPaints->painted.join(" | ")));
     }
 
     void aDownloadsProgressPaintsAFewTimesWhateverItsSteps() {
