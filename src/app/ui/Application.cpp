@@ -116,6 +116,7 @@ bool Application::Main() {
     }
     connect(this, &Application::syncAccountChanged, m_panes.syncSchedule,
             [this] { m_panes.syncSchedule->Follow(m_settings.syncAccount); });
+    connect(m_panes.syncSchedule, &SyncSchedule::accountDeletedHere, this, &Application::ForgetSyncAccount);
     m_exitCode = 0;
     return true;
 }
@@ -259,6 +260,17 @@ void Application::ChangeSyncAccount() {
     if (!EditSyncAccount(*m_frmPrinc, m_settings.syncAccount)) {
         return;
     }
+    SaveSyncAccount();
+    emit syncAccountChanged();
+}
+
+void Application::ForgetSyncAccount() {
+    m_settings.syncAccount.reset();
+    SaveSyncAccount();
+    emit syncAccountChanged();
+}
+
+void Application::SaveSyncAccount() {
     const std::filesystem::path params = m_dataDirectory / "params.xml";
     if (!SaveParams(params, m_settings, m_installation.passwordKeyPrefix)) {
         QMessageBox::critical(m_frmPrinc.get(), QStringLiteral("Erreur"),
@@ -266,7 +278,6 @@ void Application::ChangeSyncAccount() {
                                              "le programme essaiera à nouveau en se fermant.")
                                   .arg(QDir::toNativeSeparators(ToQString(params))));
     }
-    emit syncAccountChanged();
 }
 
 // The validators of each subscription's last answer, as feeds.xml kept them, for its next request.

@@ -68,7 +68,8 @@ public:
     const InstallationSettings& installation() const { return m_installation; }
 
 signals:
-    // The synchronisation account was set up, changed or deleted through its dialog and is in
+    // The synchronisation account was set up, changed or deleted through its dialog (or deleted
+    // with its folder) and is in
     // `settings().syncAccount` and params.xml.
     void syncAccountChanged();
 
@@ -78,6 +79,11 @@ private:
     void UnloadMainWindow();
     void ShutdownApp();
     void ChangeSyncAccount();
+    // The user deleted the account's folder, which deletes the account as the dialog's
+    // "Supprimer le compte" does.
+    void ForgetSyncAccount();
+    // params.xml written now; a box says when it could not be.
+    void SaveSyncAccount();
     void ShowStartError(const QString& description) const;
     void SeedUpdateValidators();
     void KeepUpdateValidators();

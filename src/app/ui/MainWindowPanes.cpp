@@ -53,7 +53,7 @@ MainWindowPanes::MainWindowPanes(frmPrinc& window, CommandBars& commands, Comman
                                         *feedOpener, feed, installation);
     mailCommand = new MailCommand(window, dispatch, *itemList, feed.m_cCurrentFeed, settings);
 
-    syncSchedule = new SyncSchedule(*subscriptionTree, *subscriptionUpdater, *itemList, feed,
+    syncSchedule = new SyncSchedule(*subscriptionTree, *subscriptionUpdater, *itemList, *markAllRead, feed,
                                     window.statusLine(), dataDirectory, &window);
 }
 

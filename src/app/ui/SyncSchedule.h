@@ -15,19 +15,21 @@ namespace tamsik {
 class AccountSync;
 class FeedOnDisplay;
 class ItemList;
+class MarkAllRead;
 class SubscriptionTree;
 class SubscriptionUpdater;
 
 // When the synchronisation account is synchronised: at start, every `intervalMinutes`, when the
 // updater meets the account's folder, and when the account is set up or changed; a deleted
-// account takes its folder, its state and its queue with it. The panes, the feed on display and
-// the status bar's widgets outlive it.
+// account takes its folder, its state and its queue with it. The user's deletion of the account's
+// folder deletes the account from this computer, its server untouched. The panes, the feed on
+// display and the status bar's widgets outlive it.
 class SyncSchedule : public QObject {
     Q_OBJECT
 public:
     SyncSchedule(SubscriptionTree& tree, SubscriptionUpdater& updater, ItemList& itemList,
-                 FeedOnDisplay& feed, StatusLine status, std::filesystem::path dataDirectory,
-                 QObject* parent = nullptr);
+                 MarkAllRead& markAllRead, FeedOnDisplay& feed, StatusLine status,
+                 std::filesystem::path dataDirectory, QObject* parent = nullptr);
     ~SyncSchedule() override;
 
     // Synchronises `account` now and from then on every interval; none: the account was deleted.
@@ -37,11 +39,17 @@ public:
     AccountSync* accountSync() const { return m_sync.get(); }
     const QTimer& timer() const { return m_timer; }
 
+signals:
+    // The user deleted the account's folder: the account is followed no more, and the settings
+    // are to forget it.
+    void accountDeletedHere();
+
 private:
     void Run();
 
     SubscriptionTree& m_tree;
     ItemList& m_itemList;
+    MarkAllRead& m_markAllRead;
     FeedOnDisplay& m_feed;
     StatusLine m_status;
     std::filesystem::path m_dataDirectory;

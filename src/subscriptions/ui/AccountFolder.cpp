@@ -156,7 +156,15 @@ bool AccountFolder::Match(const std::vector<std::string>& labels,
     if (folderNode() == nullptr || m_tree.EditsRefused()) {
         return false;
     }
-    const AccountPlan plan = PlanAccountMatch(Labels(), Subscriptions(), labels, subscriptions);
+    // A label made here stays until its server lists it: the API cannot make an empty one.
+    std::vector<std::string> kept = labels;
+    for (const LocalAccountLabel& local : Labels()) {
+        if (m_tree.accountLabelsMadeHere().contains(local.name) &&
+            std::find(kept.begin(), kept.end(), local.name) == kept.end()) {
+            kept.push_back(local.name);
+        }
+    }
+    const AccountPlan plan = PlanAccountMatch(Labels(), Subscriptions(), kept, subscriptions);
     for (const std::string& label : plan.labelsToAdd) {
         if (!AddLabel(label)) {
             return false;

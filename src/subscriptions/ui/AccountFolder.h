@@ -37,9 +37,9 @@ public:
     bool Remove();
 
     // Makes the account's folder hold the server's labels and subscriptions (see
-    // PlanAccountMatch): subscriptions that stay keep their keys and cache files, new ones get an
-    // empty cache file. False when there is no account's folder or a change could not be
-    // written; the changes before it are kept.
+    // PlanAccountMatch), and keep its labels the tree says were made here: subscriptions that stay keep their
+    // keys and cache files, new ones get an empty cache file. False when there is no account's folder or a
+    // change could not be written; the changes before it are kept.
     bool Match(const std::vector<std::string>& labels, const std::vector<AccountSubscription>& subscriptions);
 
     // The key of the account's subscription with this stream id, or nothing.

@@ -90,7 +90,8 @@ void MarkAllRead::MarkSubscription(const std::string& key) {
         return;
     }
     const int unread = CountUnread(cache);
-    if (MarkEveryItemRead(cache) > 0 && !cache.save()) {
+    const int marked = MarkEveryItemRead(cache);
+    if (marked > 0 && !cache.save()) {
         // Written whole or not at all: the file keeps the items it had unread.
         m_status.setText(QStringLiteral("Les messages de « %1 » n'ont pas pu être marqués comme lus.")
                              .arg(FavoritesTree::NodeName(*node)));
@@ -98,6 +99,9 @@ void MarkAllRead::MarkSubscription(const std::string& key) {
         return;
     }
     m_tree.ShowUnread(key, 0);
+    if (marked > 0) {
+        emit cacheFileMarked(key);
+    }
 }
 
 } // namespace tamsik

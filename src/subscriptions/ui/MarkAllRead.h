@@ -41,6 +41,9 @@ public:
 signals:
     // The last subscription waiting was marked.
     void finished();
+    // Items of the subscription `key`, not the feed on display, were marked read in its cache
+    // file and the file written (the feed on display reports its marks itself).
+    void cacheFileMarked(const std::string& key);
 
 private:
     void MarkNext();

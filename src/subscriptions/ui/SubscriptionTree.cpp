@@ -534,8 +534,13 @@ void SubscriptionTree::AddFeed(const FeedDocument* document, const QString& url)
                               : IsSubscriptionNode(selected) && selected->parent() != nullptr
                                   ? selected->parent()
                                   : m_root;
-    // The account's subscriptions come from its server alone: one subscribed here goes to the top.
+    // The account's subscriptions come from its server alone: the toolbar's goes to the server,
+    // unless it has a login the server cannot be given; an import's goes to the top.
     if (FavoritesTree::InSyncAccount(parent)) {
+        if (document == nullptr && m_feed.strUsername.empty() && m_feed.strPassword.empty()) {
+            emit accountSubscriptionRequested(address, Text(subscribed.title()), LabelOf(parent));
+            return;
+        }
         parent = m_root;
     }
     const std::int16_t key = m_keys.NextKey();
@@ -627,10 +632,19 @@ void SubscriptionTree::DeleteNode(QTreeWidgetItem* node) {
         if (EditsRefused()) {
             return;
         }
-        if (!Confirmed(
-                &m_window, QMessageBox::Information, QStringLiteral("Supprimer dossier"),
-                QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?")) ||
-            !DeleteFolder(node)) {
+        // The account's folder is the account on this computer: it goes with it, the server's
+        // subscriptions stay.
+        const bool confirmed =
+            accountFolder
+                ? Confirmed(&m_window, QMessageBox::Warning, QStringLiteral("Supprimer dossier"),
+                            QStringLiteral("Supprimer le dossier « %1 » supprime aussi le compte de "
+                                           "synchronisation de cet ordinateur. Le serveur garde ses "
+                                           "abonnements. Êtes-vous sûr de vouloir continuer ?")
+                                .arg(FavoritesTree::NodeName(node)))
+                : Confirmed(
+                      &m_window, QMessageBox::Information, QStringLiteral("Supprimer dossier"),
+                      QStringLiteral("Êtes-vous sur de vouloir supprimer ce dossier et tout son contenu ?"));
+        if (!confirmed || !DeleteFolder(node)) {
             return;
         }
         QTreeWidgetItem* parent = node->parent();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ class clsDES;
 //
 // The synchronisation account's folder (see AccountFolder) holds ordinary folders and
 // subscriptions, which read, count and are marked read as any others. Its subscriptions stay in it
-// and no other enters it: a drag across its edge is refused with a warning, and what is subscribed
-// or imported into it goes to the top level instead. A new folder made in it is a label, directly
+// and no other enters it: a drag across its edge is refused with a warning, and what is imported
+// into it goes to the top level instead. A feed subscribed into it goes to its server (see
+// accountSubscriptionRequested), unless it needs a login, which the server cannot be given: that
+// one goes to the top level. A new folder made in it is a label, directly
 // in the account's folder. What the user moves, adds or deletes there is reported by the
 // account's signals for its server to hear of.
 //
@@ -121,6 +124,10 @@ public:
 
     // The synchronisation account's folder, or null when there is none.
     QTreeWidgetItem* syncAccountNode() const;
+    // The names of the account's labels made here that its server does not list yet: the
+    // matching of the server's lists keeps them (see AccountFolder::Match).
+    const std::set<std::string>& accountLabelsMadeHere() const { return m_accountLabelsMadeHere; }
+    void setAccountLabelsMadeHere(std::set<std::string> names) { m_accountLabelsMadeHere = std::move(names); }
 
 signals:
     void unreadTotalChanged(int unread);
@@ -138,6 +145,10 @@ signals:
     void accountLabelDeleted(const QString& label);
     // The account's folder went with everything in it.
     void accountFolderDeleted();
+    // The toolbar's "ajouter" while the account's folder or a node in it is chosen: the feed at
+    // `address` is for the account's server to subscribe to, into `label` (empty: no label).
+    // Nothing was made here; the next synchronisation brings the server's subscription.
+    void accountSubscriptionRequested(const QString& address, const QString& title, const QString& label);
 
 private:
     // The engine's side of the account's folder works on the nodes and tables directly, without
@@ -218,6 +229,7 @@ private:
     // away: a subscription made while nothing is chosen goes where that node says.
     QString m_chosenBeforeOpening;
     UnreadCountPass* m_countPass = nullptr; // a child, while it reads
+    std::set<std::string> m_accountLabelsMadeHere;
 };
 
 } // namespace tamsik

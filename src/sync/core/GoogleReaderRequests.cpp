@@ -149,4 +149,8 @@ ApiRequest RenameTagRequest(std::string_view from, std::string_view to) {
     return Write("rename-tag", {{"s", std::string(from)}, {"dest", std::string(to)}});
 }
 
+ApiRequest DisableTagRequest(std::string_view streamId) {
+    return Write("disable-tag", {{"s", std::string(streamId)}});
+}
+
 } // namespace tamsik

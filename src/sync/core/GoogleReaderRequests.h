@@ -90,5 +90,7 @@ ApiRequest UnsubscribeRequest(std::string_view streamId);
 ApiRequest MarkAllAsReadRequest(std::string_view streamId, std::optional<std::int64_t> upTo);
 // Renames the label `from` to `to`, both stream ids.
 ApiRequest RenameTagRequest(std::string_view from, std::string_view to);
+// Deletes the label `streamId` ("user/-/label/<name>"): its subscriptions leave it.
+ApiRequest DisableTagRequest(std::string_view streamId);
 
 } // namespace tamsik

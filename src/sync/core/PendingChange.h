@@ -54,8 +54,15 @@ struct LabelRenamed {
     bool operator==(const LabelRenamed&) const = default;
 };
 
+// A label deleted (`disable-tag`), by its name; its subscriptions were unsubscribed before it.
+struct LabelDeleted {
+    std::string name;
+
+    bool operator==(const LabelDeleted&) const = default;
+};
+
 // A subscription renamed or moved between labels is a SubscriptionChange.
 using PendingChange = std::variant<ItemsMarked, StreamMarkedRead, FeedSubscribed, StreamUnsubscribed,
-                                   SubscriptionChange, LabelRenamed>;
+                                   SubscriptionChange, LabelRenamed, LabelDeleted>;
 
 } // namespace tamsik

@@ -23,6 +23,7 @@ constexpr std::string_view kEditSubscription = "editSubscription";
 constexpr std::string_view kAddLabel = "addLabel";
 constexpr std::string_view kRemoveLabel = "removeLabel";
 constexpr std::string_view kRenameLabel = "renameLabel";
+constexpr std::string_view kDeleteLabel = "deleteLabel";
 
 // Anything the writer would not have written makes the whole file unreadable.
 struct Unreadable {};
@@ -75,6 +76,10 @@ void Write(xmlNode* root, const LabelRenamed& renamed) {
     xmlNode* element = AppendChildElement(root, kRenameLabel);
     SetAttribute(element, "from", renamed.from);
     SetAttribute(element, "to", renamed.to);
+}
+
+void Write(xmlNode* root, const LabelDeleted& deleted) {
+    SetAttribute(AppendChildElement(root, kDeleteLabel), "name", deleted.name);
 }
 
 std::string Required(xmlNode* element, std::string_view name) {
@@ -153,6 +158,9 @@ PendingChange ReadChange(xmlNode* element) {
     }
     if (IsElement(element, kRenameLabel)) {
         return LabelRenamed{Required(element, "from"), Required(element, "to")};
+    }
+    if (IsElement(element, kDeleteLabel)) {
+        return LabelDeleted{Required(element, "name")};
     }
     throw Unreadable{};
 }

@@ -21,6 +21,7 @@ namespace tamsik {
 //     <addLabel stream="user/-/label/..."/><removeLabel stream="user/-/label/..."/>
 //   </editSubscription>
 //   <renameLabel from="Ancien" to="Nouveau"/>
+//   <deleteLabel name="Ancien"/>
 //
 // An optional attribute that is left out is no value; one that is there but empty is an empty
 // text. Item ids are written in the long form and read in either.

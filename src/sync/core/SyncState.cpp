@@ -36,6 +36,20 @@ SyncState LoadSyncState(const std::filesystem::path& file, const std::string& ac
     SyncState state = empty;
     state.lastSyncSeconds = Number(Attribute(root, "lastsync").value_or("0")).value_or(0);
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
+        if (IsElement(node, "stream")) {
+            const std::optional<std::string> stream = Attribute(node, "id");
+            const std::optional<std::int64_t> newest = Number(Attribute(node, "newest").value_or(""));
+            if (stream && newest) {
+                state.newestReceived[*stream] = *newest;
+            }
+            continue;
+        }
+        if (IsElement(node, "label")) {
+            if (std::optional<std::string> name = Attribute(node, "name")) {
+                state.labelsMadeHere.insert(std::move(*name));
+            }
+            continue;
+        }
         if (!IsElement(node, "item")) {
             continue;
         }
@@ -59,6 +73,14 @@ bool SaveSyncState(const std::filesystem::path& file, const SyncState& state) {
         xmlNode* item = AppendChildElement(root, "item");
         SetAttribute(item, "id", ItemIdLongForm(id).substr(prefix));
         SetAttribute(item, "read", read ? "1" : "0");
+    }
+    for (const auto& [stream, newest] : state.newestReceived) {
+        xmlNode* element = AppendChildElement(root, "stream");
+        SetAttribute(element, "id", stream);
+        SetAttribute(element, "newest", std::to_string(newest));
+    }
+    for (const std::string& name : state.labelsMadeHere) {
+        SetAttribute(AppendChildElement(root, "label"), "name", name);
     }
     return WriteWholeFile(file, SerializeXml(doc.get(), "UTF-8", true));
 }

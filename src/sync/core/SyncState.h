@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "sync/core/ItemId.h"
@@ -17,17 +18,27 @@ inline constexpr const char* kSyncStateFileName = "sync-state.xml";
 //
 //   <syncstate account="https://rss.example.org/api/greader.php login" lastsync="1700000000">
 //     <item id="00066412797673de" read="1"/>
+//     <stream id="feed/12" newest="1772532000123456"/>
+//     <label name="À lire"/>
 //   </syncstate>
 //
 // `lastsync` is when the last complete synchronisation began (seconds since 1970), the `ot=` of
 // the next one. Each item of the account's cache files has the read mark it had once the last
 // synchronisation, or a change sent since, brought both sides into agreement: a local mark that
 // differs from it was given here since then and goes to the server.
+//
+// Each `stream` is a subscription with the instant the server received the newest of its items
+// that reached its cache file (microseconds since 1970): "mark all as read" here marks read on
+// the server what the user could have seen, and nothing that arrived since. Each `label` was made
+// here and its server does not list it yet (the API cannot make an empty one): the account's
+// folder keeps it meanwhile. A file written before these were kept reads without them.
 struct SyncState {
     // The API root and the login, a space between: a state of another account is not used.
     std::string account;
     std::int64_t lastSyncSeconds = 0;
     std::map<ItemId, bool> agreedMarks;
+    std::map<std::string, std::int64_t> newestReceived;
+    std::set<std::string> labelsMadeHere;
 
     bool operator==(const SyncState&) const = default;
 };

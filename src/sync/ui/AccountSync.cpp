@@ -23,6 +23,7 @@
 #include "sync/core/PendingChangesFile.h"
 #include "sync/core/StreamIds.h"
 #include "sync/core/SyncedFeed.h"
+#include "sync/ui/AccountEdits.h"
 
 namespace tamsik {
 namespace {
@@ -80,6 +81,8 @@ AccountSync::AccountSync(const SyncAccount& account, SubscriptionTree& tree, Fee
     m_sender = std::make_unique<ChangeSender>(m_dataDirectory / kPendingChangesFileName, *m_client, this);
     m_state =
         LoadSyncState(m_dataDirectory / kSyncStateFileName, SyncStateAccount(account.apiRoot, account.login));
+    m_edits = std::make_unique<AccountEdits>(
+        *this, m_tree, m_state, [this] { SaveState(); }, m_status, m_dataDirectory);
     connect(&m_feed, &FeedOnDisplay::marksChanged, this, &AccountSync::QueueMarksOfFeedOnDisplay);
     connect(m_sender.get(), &ChangeSender::emptied, this, [this] {
         if (m_waitingForQueue) {
@@ -95,8 +98,9 @@ AccountSync::AccountSync(const SyncAccount& account, SubscriptionTree& tree, Fee
     });
 }
 
-// The queue goes before the client that sends it.
+// The queue goes before the client that sends it, and what watches the queue before the queue.
 AccountSync::~AccountSync() {
+    m_edits.reset();
     m_sender.reset();
 }
 
@@ -356,9 +360,15 @@ void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unre
             onTheirWay.insert(marked->ids.begin(), marked->ids.end());
         }
     }
+    // So are the marks of a whole subscription marked read.
+    const std::optional<std::string> stream = m_edits->StreamOfCacheFile(cache.path());
+    if (stream) {
+        m_edits->NoteMerged(*stream, cache);
+    }
+    const bool streamOnItsWay = stream && m_edits->StreamMarkOnItsWay(*stream);
     for (int i = 0; i < cache.itemCount(); ++i) {
         const std::optional<ItemId> id = ServerIdOf(cache, i);
-        if (!id || onTheirWay.contains(*id)) {
+        if (!id || streamOnItsWay || onTheirWay.contains(*id)) {
             continue;
         }
         const auto agreed = m_state.agreedMarks.find(*id);

@@ -21,6 +21,7 @@
 
 namespace tamsik {
 
+class AccountEdits;
 class FeedDocument;
 class FeedOnDisplay;
 class SubscriptionTree;
@@ -68,6 +69,8 @@ public:
     GoogleReaderClient& client() { return *m_client; }
     ChangeSender& sender() { return *m_sender; }
     const SyncState& state() const { return m_state; }
+    // What the user does in the account's folder, on its way to the server.
+    AccountEdits& edits() { return *m_edits; }
 
 signals:
     // The end of every run; the status bar says how it went.
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<GoogleReaderClient> m_client;
     std::unique_ptr<ChangeSender> m_sender;
     SyncState m_state;
+    std::unique_ptr<AccountEdits> m_edits;
     QString m_host;
     bool m_running = false;
     bool m_waitingForQueue = false;

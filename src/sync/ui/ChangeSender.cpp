@@ -85,23 +85,25 @@ void ChangeSender::sendFront() {
             self->onAnswer(outcome);
         }
     };
-    std::visit(Overloaded{
-                   [&](const ItemsMarked& marks) { m_client.markRead(marks.ids, marks.read, reply); },
-                   [&](const StreamMarkedRead& marked) {
-                       m_client.markAllAsRead(marked.streamId, marked.upToMicroseconds, reply);
-                   },
-                   [&](const FeedSubscribed& subscribed) {
-                       m_client.subscribe(subscribed.address, subscribed.title, subscribed.label, reply);
-                   },
-                   [&](const StreamUnsubscribed& unsubscribed) {
-                       m_client.unsubscribe(unsubscribed.streamId, reply);
-                   },
-                   [&](const SubscriptionChange& edit) { m_client.editSubscription(edit, reply); },
-                   [&](const LabelRenamed& renamed) {
-                       m_client.renameTag(LabelStreamId(renamed.from), LabelStreamId(renamed.to), reply);
-                   },
-               },
-               m_queue.front());
+    std::visit(
+        Overloaded{
+            [&](const ItemsMarked& marks) { m_client.markRead(marks.ids, marks.read, reply); },
+            [&](const StreamMarkedRead& marked) {
+                m_client.markAllAsRead(marked.streamId, marked.upToMicroseconds, reply);
+            },
+            [&](const FeedSubscribed& subscribed) {
+                m_client.subscribe(subscribed.address, subscribed.title, subscribed.label, reply);
+            },
+            [&](const StreamUnsubscribed& unsubscribed) {
+                m_client.unsubscribe(unsubscribed.streamId, reply);
+            },
+            [&](const SubscriptionChange& edit) { m_client.editSubscription(edit, reply); },
+            [&](const LabelRenamed& renamed) {
+                m_client.renameTag(LabelStreamId(renamed.from), LabelStreamId(renamed.to), reply);
+            },
+            [&](const LabelDeleted& deleted) { m_client.disableTag(LabelStreamId(deleted.name), reply); },
+        },
+        m_queue.front());
 }
 
 void ChangeSender::onAnswer(const SyncOutcome<SyncDone>& outcome) {

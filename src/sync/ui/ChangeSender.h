@@ -24,8 +24,9 @@ class GoogleReaderClient;
 // request went out but whose success was not written yet is sent again at the next start: the
 // writes of the Google Reader API are idempotent where it counts (marking an item read twice
 // leaves it read, renaming to the same title or label again changes nothing); a subscription
-// made twice, an unsubscription from a stream already gone and the renaming of a label already
-// renamed are refused by the server (400 on FreshRSS), and a refused change is dropped.
+// made twice, an unsubscription from a stream already gone, and the renaming or deletion of a
+// label already renamed or deleted are refused by the server (400 on FreshRSS), and a refused
+// change is dropped.
 //
 // After a failure that may pass (no network, a time-out, a 5xx) the queue waits and tries again
 // after a delay that doubles from kFirstRetryDelay up to kLongestRetryDelay; SendNow tries at

@@ -170,14 +170,26 @@ void GoogleReaderClient::walkItemIds(const std::shared_ptr<IdsWalk>& walk) {
 }
 
 void GoogleReaderClient::streamContents(const StreamQuery& query, Reply<ItemsPage> reply) {
-    call<ItemsPage>(StreamContentsRequest(query), ParseItemsPage, std::move(reply));
+    call<ItemsPage>(
+        StreamContentsRequest(query),
+        [this](const QByteArray& body) {
+            std::optional<ItemsPage> page = ParseItemsPage(body);
+            if (page) {
+                emit itemsReceived(page->items);
+            }
+            return page;
+        },
+        std::move(reply));
 }
 
 void GoogleReaderClient::itemContents(const std::vector<ItemId>& ids, Reply<std::vector<Item>> reply) {
     call<std::vector<Item>>(
         ItemContentsRequest(ids),
-        [](const QByteArray& body) -> std::optional<std::vector<Item>> {
+        [this](const QByteArray& body) -> std::optional<std::vector<Item>> {
             std::optional<ItemsPage> page = ParseItemsPage(body);
+            if (page) {
+                emit itemsReceived(page->items);
+            }
             return page ? std::optional(std::move(page->items)) : std::nullopt;
         },
         std::move(reply));
@@ -213,6 +225,10 @@ void GoogleReaderClient::markAllAsRead(const std::string& streamId,
 
 void GoogleReaderClient::renameTag(const std::string& from, const std::string& to, Reply<SyncDone> reply) {
     write(RenameTagRequest(from, to), std::move(reply));
+}
+
+void GoogleReaderClient::disableTag(const std::string& streamId, Reply<SyncDone> reply) {
+    write(DisableTagRequest(streamId), std::move(reply));
 }
 
 // --- Login and write token ----------------------------------------------------------------------

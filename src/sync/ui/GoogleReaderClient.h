@@ -104,6 +104,12 @@ public:
                        Reply<SyncDone> reply);
     // Renames a label: both are stream ids ("user/-/label/<name>").
     void renameTag(const std::string& from, const std::string& to, Reply<SyncDone> reply);
+    // Deletes a label (a stream id): its subscriptions stay, out of it.
+    void disableTag(const std::string& streamId, Reply<SyncDone> reply);
+
+signals:
+    // Items of `streamContents` or `itemContents` were read, just before the call's reply.
+    void itemsReceived(const std::vector<tamsik::Item>& items);
 
 private:
     struct Exchange;

@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "reader/api/0/mark-all-as-read", "", "s=feed%2F2"},
         RequestRow{"rename a label", RenameTagRequest("user/-/label/A b", "user/-/label/C/d"), Method::Post,
                    Kind::Write, "reader/api/0/rename-tag", "",
-                   "s=user%2F-%2Flabel%2FA%20b&dest=user%2F-%2Flabel%2FC%2Fd"}));
+                   "s=user%2F-%2Flabel%2FA%20b&dest=user%2F-%2Flabel%2FC%2Fd"},
+        RequestRow{"delete a label", DisableTagRequest("user/-/label/A b & c"), Method::Post, Kind::Write,
+                   "reader/api/0/disable-tag", "", "s=user%2F-%2Flabel%2FA%20b%20%26%20c"}));
 
 } // namespace
 } // namespace tamsik

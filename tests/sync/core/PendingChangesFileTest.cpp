@@ -40,6 +40,8 @@ PendingChanges EveryKind() {
                            {"user/-/label/Départ"}},
         SubscriptionChange{"feed/14", std::nullopt, {}, {"user/-/label/Ancien"}},
         LabelRenamed{"Ancien nom", "Nouveau nom, été & co = 1/2 <x> \"y\""},
+        LabelDeleted{"Supprimé & <parti> \"loin\""},
+        LabelDeleted{""},
     };
     return PendingChanges(std::move(changes));
 }
@@ -129,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRow{"a change without its stream", kHead + "<unsubscribe/>" + kTail},
         BrokenRow{"a subscription without its address", kHead + "<subscribe title=\"T\"/>" + kTail},
         BrokenRow{"a label renamed to nothing", kHead + "<renameLabel from=\"A\"/>" + kTail},
+        BrokenRow{"a label deleted without its name", kHead + "<deleteLabel label=\"A\"/>" + kTail},
         BrokenRow{"an item id that is none", kHead + "<markRead><item id=\"12x\"/></markRead>" + kTail},
         BrokenRow{"an item without id", kHead + "<markRead><item/></markRead>" + kTail},
         BrokenRow{"a mark of no item", kHead + "<markRead/>" + kTail},

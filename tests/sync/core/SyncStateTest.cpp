@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,8 +62,24 @@ TEST_F(SyncStateFile, ReadsBackWhatWasWritten) {
     state.account = SyncStateAccount("http://127.0.0.1:8080/api/greader.php", "tamsik");
     state.lastSyncSeconds = 1'700'000'000;
     state.agreedMarks = {{ItemId{1}, true}, {ItemId{0xfedcba9876543210}, false}};
+    state.newestReceived = {{"feed/12", 1'772'532'000'123'456}, {"feed/https://a.org/?x=1&y=<2>", 0}};
+    state.labelsMadeHere = {"À lire & <plus>", "Tech \"neuf\""};
     ASSERT_TRUE(SaveSyncState(file(), state));
     EXPECT_EQ(LoadSyncState(file(), state.account), state);
+}
+
+// sync-state.xml as the program wrote it before it kept streams and labels, and entries it
+// cannot use among the others.
+TEST_F(SyncStateFile, ReadsAnOlderFileAndPassesOverWhatItCannotUse) {
+    std::ofstream(file()) << "<?xml version=\"1.0\"?>\n<syncstate account=\"http://a/api/greader.php t\" "
+                             "lastsync=\"9\"><item id=\"0000000000000005\" read=\"1\"/>"
+                             "<stream id=\"feed/1\" newest=\"hier\"/><stream newest=\"4\"/>"
+                             "<stream id=\"feed/2\" newest=\"4\"/><label/><label name=\"Neuf\"/></syncstate>";
+    const SyncState read = LoadSyncState(file(), "http://a/api/greader.php t");
+    EXPECT_EQ(read.lastSyncSeconds, 9);
+    EXPECT_EQ(read.agreedMarks, (std::map<ItemId, bool>{{ItemId{5}, true}}));
+    EXPECT_EQ(read.newestReceived, (std::map<std::string, std::int64_t>{{"feed/2", 4}}));
+    EXPECT_EQ(read.labelsMadeHere, std::set<std::string>{"Neuf"});
 }
 
 TEST_F(SyncStateFile, OfAnotherAccountMissingOrBrokenStartsEmpty) {
@@ -69,7 +87,7 @@ TEST_F(SyncStateFile, OfAnotherAccountMissingOrBrokenStartsEmpty) {
     state.account = "http://a/api/greader.php tamsik";
     state.lastSyncSeconds = 12;
     state.agreedMarks = {{ItemId{5}, true}};
-    const SyncState empty{"http://b/api/greader.php tamsik", 0, {}};
+    const SyncState empty{"http://b/api/greader.php tamsik", 0, {}, {}, {}};
     EXPECT_EQ(LoadSyncState(file(), empty.account), empty);
     ASSERT_TRUE(SaveSyncState(file(), state));
     EXPECT_EQ(LoadSyncState(file(), empty.account), empty);
