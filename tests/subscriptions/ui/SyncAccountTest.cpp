@@ -451,7 +451,8 @@ private slots:
 
         QTreeWidgetItem* created = account.Create(QStringLiteral("autre.example"));
         QVERIFY(created != nullptr);
-        QCOMPARE(TreeLines(tvw()).last(), QStringLiteral("  autre.example #sync folder closed"));
+        // A new account shows its labels at once.
+        QCOMPARE(TreeLines(tvw()).last(), QStringLiteral("  autre.example #sync folder open"));
         QVERIFY(QString::fromUtf8(ReadFile(m_data->feedsXml()))
                     .contains("<syncdir name=\"autre.example\" visible=\"1\"/>"));
     }
