@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -44,6 +45,31 @@ public:
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
+    int m_width;
+};
+
+// The status text's panel: a label inside a box of its own, which it fills. A new text changes
+// the label's size hint, and the status bar answers every layout request by painting itself
+// whole, over a label whose painting waits (see RepaintThrottle): a box without a layout takes
+// the request in its place.
+class TextPanel : public QWidget {
+public:
+    TextPanel(const QString& labelName, int width, QWidget* parent)
+        : QWidget(parent)
+        , m_label(new Panel(labelName, width, this))
+        , m_width(width) {}
+    QLabel* label() const { return m_label; }
+    QSize sizeHint() const override { return {m_width, m_label->sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, m_label->minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    QLabel* m_label;
     int m_width;
 };
 
@@ -168,7 +194,8 @@ void frmPrinc::buildPanes() {
 void frmPrinc::buildStatusBar() {
     m_stabPrinc = new QStatusBar(this);
     m_stabPrinc->setObjectName("stabPrinc");
-    m_statePanel = new Panel("state", 500, m_stabPrinc);
+    auto* stateBox = new TextPanel("state", 500, m_stabPrinc);
+    m_statePanel = stateBox->label();
     auto* progressPanel = new Panel("progressbar", 150, m_stabPrinc);
     auto* inside = new QHBoxLayout(progressPanel);
     inside->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +207,7 @@ void frmPrinc::buildStatusBar() {
     inside->addWidget(m_prbChargement);
     m_statePainting = new RepaintThrottle(*m_statePanel, kStatusPaintInterval);
     m_progressPainting = new RepaintThrottle(*m_prbChargement, kStatusPaintInterval);
-    m_stabPrinc->addWidget(m_statePanel, 500);
+    m_stabPrinc->addWidget(stateBox, 500);
     m_stabPrinc->addWidget(progressPanel, 150);
     m_stabPrinc->addWidget(new Panel("glue", 200, m_stabPrinc), 200);
     setStatusBar(m_stabPrinc);

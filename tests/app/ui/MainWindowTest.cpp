@@ -41,6 +41,28 @@ void Drag(SplitterBar* bar, int distance) {
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
 }
 
+// Counts the events of one type a widget receives while it lives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget& widget, QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type) {
+            ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 } // namespace
 
 // The frame of the main window: its bands, panes, splitters and status bar.
@@ -85,6 +107,22 @@ private slots:
         QCOMPARE(m_window->findChild<QLabel*>("Label1")->text(), QStringLiteral("URL :"));
         QCOMPARE(m_window->findChild<QLineEdit*>("txtURL")->text(), QStringLiteral("http://"));
         QVERIFY(!m_window->findChild<QProgressBar*>("prbChargement")->isVisible());
+    }
+
+    void aNewStatusTextLeavesTheStatusBarsLayoutAlone() {
+        // The status bar paints itself whole on a layout request, over the text of a burst.
+        QStatusBar* bar = m_window->findChild<QStatusBar*>("stabPrinc");
+        QVERIFY(bar != nullptr);
+        QCoreApplication::processEvents();
+        int layoutRequests = 0;
+        EventCounter counter(*bar, QEvent::LayoutRequest, layoutRequests);
+        for (int fetched = 0; fetched <= 2000; fetched += 100) {
+            m_window->statusLine().setText(
+                QStringLiteral("Synchronisation : %1 / 20000 articles").arg(fetched));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_window->statePanel()->text(), QStringLiteral("Synchronisation : 2000 / 20000 articles"));
+        QCOMPARE(layoutRequests, 0);
     }
 
     void theItemListHasItsSixColumnsAtTheirStoredWidths() {
