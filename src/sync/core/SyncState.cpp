@@ -35,6 +35,7 @@ SyncState LoadSyncState(const std::filesystem::path& file, const std::string& ac
     }
     SyncState state = empty;
     state.lastSyncSeconds = Number(Attribute(root, "lastsync").value_or("0")).value_or(0);
+    state.newestItemMicroseconds = Number(Attribute(root, "newest").value_or("0")).value_or(0);
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
         if (IsElement(node, "stream")) {
             const std::optional<std::string> stream = Attribute(node, "id");
@@ -68,6 +69,9 @@ bool SaveSyncState(const std::filesystem::path& file, const SyncState& state) {
     xmlDocSetRootElement(doc.get(), root);
     SetAttribute(root, "account", state.account);
     SetAttribute(root, "lastsync", std::to_string(state.lastSyncSeconds));
+    if (state.newestItemMicroseconds > 0) {
+        SetAttribute(root, "newest", std::to_string(state.newestItemMicroseconds));
+    }
     const std::size_t prefix = kItemIdLongPrefix.size();
     for (const auto& [id, read] : state.agreedMarks) {
         xmlNode* item = AppendChildElement(root, "item");

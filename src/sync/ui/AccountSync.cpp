@@ -115,6 +115,9 @@ void AccountSync::Run() {
     m_subscriptions.clear();
     m_wholeStreams.clear();
     m_unreadCount = 0;
+    m_newestItemMicroseconds = 0;
+    m_idsHere.clear();
+    m_everyCacheRead = true;
     m_newIds.clear();
     m_unread.clear();
     m_itemsByStream.clear();
@@ -184,6 +187,7 @@ void AccountSync::ReadUnreadCount() {
         for (const UnreadCount& count : counts.value()) {
             if (count.id == kReadingListStream) {
                 m_unreadCount = count.count;
+                m_newestItemMicroseconds = count.newestItemMicroseconds;
             }
         }
         FetchNewIds();
@@ -194,7 +198,10 @@ void AccountSync::FetchNewIds() {
     StreamQuery query;
     query.streamId = kReadingListStream;
     query.count = kIdsPerPage;
-    if (m_state.lastSyncSeconds > 0) {
+    // By the server's clock when it gave its own, else by this one.
+    if (m_state.lastSyncSeconds > 0 && m_state.newestItemMicroseconds > 0) {
+        query.newerThan = m_state.newestItemMicroseconds / 1'000'000;
+    } else if (m_state.lastSyncSeconds > 0) {
         query.newerThan = std::max<std::int64_t>(0, m_state.lastSyncSeconds - kNewerThanMarginSeconds);
     }
     m_client->allItemIds(query, [this](const SyncOutcome<std::vector<ItemId>>& ids) {
@@ -321,7 +328,9 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
             return;
         }
     } else if (loaded != FeedLoad::Loaded) {
-        // A damaged cache file stays as it is for the user to repair or delete.
+        // A damaged cache file stays as it is for the user to repair or delete, and the marks
+        // agreed for its items with it.
+        m_everyCacheRead = false;
         return;
     }
     int newItems = 0;
@@ -333,6 +342,11 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
     }
     const std::vector<bool> marksBefore = ReadMarks(cache);
     AgreeOnMarks(cache, m_unread);
+    for (int i = 0; i < cache.itemCount(); ++i) {
+        if (const std::optional<ItemId> id = ServerIdOf(cache, i)) {
+            m_idsHere.insert(*id);
+        }
+    }
     // An unchanged subscription costs no write.
     if (newItems == 0 && ReadMarks(cache) == marksBefore) {
         return;
@@ -431,6 +445,12 @@ void AccountSync::Finish() {
         }
     }
     m_state.lastSyncSeconds = m_runStartSeconds;
+    m_state.newestItemMicroseconds = m_newestItemMicroseconds;
+    // What no cache file holds any more needs no agreement.
+    if (m_everyCacheRead) {
+        std::erase_if(m_state.agreedMarks,
+                      [this](const auto& mark) { return !m_idsHere.contains(mark.first); });
+    }
     SaveState();
     Say(QStringLiteral("Synchronisation terminée : %1 abonnements").arg(m_subscriptions.size()));
     m_running = false;

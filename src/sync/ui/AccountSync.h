@@ -114,10 +114,14 @@ private:
     // leave out.
     std::vector<std::string> m_wholeStreams;
     std::int64_t m_unreadCount = 0;
+    std::int64_t m_newestItemMicroseconds = 0;
     std::set<ItemId> m_newIds;
     std::set<ItemId> m_unread;
     std::map<std::string, std::vector<Item>> m_itemsByStream;
     std::size_t m_next = 0;
+    // The server's ids the account's cache files hold, as the merge found them.
+    std::set<ItemId> m_idsHere;
+    bool m_everyCacheRead = true;
     // Marks changed here that the run found, sent once it ends.
     std::vector<ItemId> m_toMarkRead;
     std::vector<ItemId> m_toMarkUnread;

@@ -61,6 +61,7 @@ TEST_F(SyncStateFile, ReadsBackWhatWasWritten) {
     SyncState state;
     state.account = SyncStateAccount("http://127.0.0.1:8080/api/greader.php", "tamsik");
     state.lastSyncSeconds = 1'700'000'000;
+    state.newestItemMicroseconds = 1'699'999'990'123'456;
     state.agreedMarks = {{ItemId{1}, true}, {ItemId{0xfedcba9876543210}, false}};
     state.newestReceived = {{"feed/12", 1'772'532'000'123'456}, {"feed/https://a.org/?x=1&y=<2>", 0}};
     state.labelsMadeHere = {"À lire & <plus>", "Tech \"neuf\""};
@@ -77,6 +78,7 @@ TEST_F(SyncStateFile, ReadsAnOlderFileAndPassesOverWhatItCannotUse) {
                              "<stream id=\"feed/2\" newest=\"4\"/><label/><label name=\"Neuf\"/></syncstate>";
     const SyncState read = LoadSyncState(file(), "http://a/api/greader.php t");
     EXPECT_EQ(read.lastSyncSeconds, 9);
+    EXPECT_EQ(read.newestItemMicroseconds, 0);
     EXPECT_EQ(read.agreedMarks, (std::map<ItemId, bool>{{ItemId{5}, true}}));
     EXPECT_EQ(read.newestReceived, (std::map<std::string, std::int64_t>{{"feed/2", 4}}));
     EXPECT_EQ(read.labelsMadeHere, std::set<std::string>{"Neuf"});

@@ -430,6 +430,9 @@ void AccountSyncTest::aSubscriptionRemovedOnTheServerLeavesTheFolder() {
     QVERIFY(partant);
     const std::filesystem::path cacheFile = cacheOf(partant->id);
     QVERIFY(std::filesystem::exists(cacheFile));
+    const std::vector<ItemId> itsItems = CachedIds(cacheFile);
+    QVERIFY(!itsItems.empty());
+    QVERIFY(m_sync->state().agreedMarks.contains(itsItems.front()));
 
     QVERIFY_SUCCEEDED(
         Await<tamsik::SyncDone>([&](auto reply) { m_client->unsubscribe(partant->id, reply); }));
@@ -437,6 +440,10 @@ void AccountSyncTest::aSubscriptionRemovedOnTheServerLeavesTheFolder() {
     QVERIFY(!AccountFolder(*m_window->tree).KeyOfStream(partant->id));
     QVERIFY(!std::filesystem::exists(cacheFile));
     QCOMPARE(m_window->node(QString::fromStdString(partant->title)), nullptr);
+    // Nor does sync-state.xml keep the marks of its items.
+    for (const ItemId id : itsItems) {
+        QVERIFY(!m_sync->state().agreedMarks.contains(id));
+    }
 }
 
 void AccountSyncTest::aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync() {
@@ -465,6 +472,7 @@ void AccountSyncTest::aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync() {
         tamsik::LoadSyncState(stateFile, tamsik::SyncStateAccount(sync.apiRoot, sync.login));
     QVERIFY(state.lastSyncSeconds > 0);
     state.lastSyncSeconds += 24 * 3600;
+    state.newestItemMicroseconds += std::int64_t{24} * 3600 * 1'000'000;
     QVERIFY(tamsik::SaveSyncState(stateFile, state));
     m_sync = std::make_unique<AccountSync>(sync, *m_window->tree, m_window->feed,
                                            m_window->window.statusLine(), m_data->path());
