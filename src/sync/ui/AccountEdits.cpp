@@ -169,15 +169,6 @@ void AccountEdits::Received(const std::vector<Item>& items) {
     }
 }
 
-std::optional<std::string> AccountEdits::StreamOfCacheFile(const std::filesystem::path& cacheFile) const {
-    for (const LocalAccountSubscription& subscription : AccountFolder(m_tree).Subscriptions()) {
-        if (SamePath(cacheFile, CacheFilePath(m_dataDirectory, subscription.key))) {
-            return subscription.subscription.streamId;
-        }
-    }
-    return std::nullopt;
-}
-
 bool AccountEdits::StreamMarkOnItsWay(const std::string& streamId) const {
     const auto& changes = m_sync.sender().pending().changes();
     return std::any_of(changes.begin(), changes.end(), [&](const PendingChange& change) {

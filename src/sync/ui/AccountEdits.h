@@ -49,9 +49,6 @@ public:
                  StatusLine status, std::filesystem::path dataDirectory, QObject* parent = nullptr);
     ~AccountEdits() override;
 
-    // The stream id of the account's subscription whose cache file is `cacheFile`; nothing for any
-    // other file.
-    std::optional<std::string> StreamOfCacheFile(const std::filesystem::path& cacheFile) const;
     // A "mark all as read" of the stream waits in the queue: what the server says of its items is
     // older than that.
     bool StreamMarkOnItsWay(const std::string& streamId) const;

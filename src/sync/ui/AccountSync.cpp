@@ -341,7 +341,7 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
         }
     }
     const std::vector<bool> marksBefore = ReadMarks(cache);
-    AgreeOnMarks(cache, m_unread);
+    AgreeOnMarks(cache, subscription.id, m_unread);
     for (int i = 0; i < cache.itemCount(); ++i) {
         if (const std::optional<ItemId> id = ServerIdOf(cache, i)) {
             m_idsHere.insert(*id);
@@ -365,7 +365,8 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
     }
 }
 
-void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread) {
+void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::string& streamId,
+                               const std::set<ItemId>& unread) {
     // A mark given while the run goes on may still be on its way: what the server said of it is
     // older than the mark.
     std::set<ItemId> onTheirWay;
@@ -375,11 +376,8 @@ void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unre
         }
     }
     // So are the marks of a whole subscription marked read.
-    const std::optional<std::string> stream = m_edits->StreamOfCacheFile(cache.path());
-    if (stream) {
-        m_edits->NoteMerged(*stream, cache);
-    }
-    const bool streamOnItsWay = stream && m_edits->StreamMarkOnItsWay(*stream);
+    m_edits->NoteMerged(streamId, cache);
+    const bool streamOnItsWay = m_edits->StreamMarkOnItsWay(streamId);
     for (int i = 0; i < cache.itemCount(); ++i) {
         const std::optional<ItemId> id = ServerIdOf(cache, i);
         if (!id || streamOnItsWay || onTheirWay.contains(*id)) {

@@ -90,7 +90,8 @@ private:
     void MergeNext();
     void MergeIntoCache(const Subscription& subscription, const std::string& key,
                         const std::vector<Item>& items);
-    void AgreeOnMarks(FeedDocument& cache, const std::set<ItemId>& unread);
+    // The marks of the cache file of the subscription `streamId`.
+    void AgreeOnMarks(FeedDocument& cache, const std::string& streamId, const std::set<ItemId>& unread);
     void Finish();
     void Fail(const QString& message);
     void Say(const QString& text);

@@ -34,6 +34,7 @@
 #include "sync/ui/AccountSync.h"
 #include "sync/ui/AwaitReply.h"
 #include "sync/ui/GoogleReaderClient.h"
+#include "sync/ui/NumberedFeeds.h"
 
 using tamsik::AccountFolder;
 using tamsik::AccountSync;
@@ -51,6 +52,7 @@ using tamsik::Tag;
 using tamsik::test::Await;
 using tamsik::test::DataDirectory;
 using tamsik::test::DialogAnswerer;
+using tamsik::test::FeedPath;
 using tamsik::test::FreshRssServer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::MessageBoxAnswerer;
@@ -79,23 +81,6 @@ const std::vector<TestFeed> kFeeds{
 const std::vector<std::string> kUnsubscribedFeeds{"nouveau"};
 // Served once, to the program opening it; the server that fetches it next is answered 404.
 const std::string kVanishing = "fugace";
-
-std::string FeedPath(const std::string& name) {
-    return "/" + name + ".xml";
-}
-
-std::string Rss(const std::string& site, const std::string& name, int items) {
-    std::string rss =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Flux " + name +
-        "</title><link>" + site + "</link>";
-    for (int item = 1; item <= items; ++item) {
-        const std::string number = std::to_string(item);
-        rss += "<item><title>" + name + " " + number + "</title><link>" + site + number +
-               "</link><guid isPermaLink=\"false\">" + name + number + "</guid><description>Texte " + number +
-               "</description></item>";
-    }
-    return rss + "</channel></rss>\n";
-}
 
 std::set<std::string> LabelsOf(const Subscription& subscription) {
     std::set<std::string> labels;
@@ -173,13 +158,7 @@ void AccountEditsTest::initTestCase() {
         served.push_back({name, "", 2});
     }
     for (const TestFeed& feed : served) {
-        auto count = std::make_shared<std::atomic<int>>(feed.items);
-        m_itemCounts[feed.name] = count;
-        const std::string site = m_feeds->url("/" + feed.name + "/").toStdString();
-        m_feeds->handle(FeedPath(feed.name), [site, name = feed.name, count](const httplib::Request&,
-                                                                             httplib::Response& response) {
-            response.set_content(Rss(site, name, count->load()), "application/rss+xml");
-        });
+        m_itemCounts[feed.name] = tamsik::test::ServeNumberedFeed(*m_feeds, feed.name, feed.items);
     }
     const std::string vanishingSite = m_feeds->url("/" + kVanishing + "/").toStdString();
     m_feeds->handle(FeedPath(kVanishing), [vanishingSite, served = m_vanishingServed](
@@ -188,12 +167,10 @@ void AccountEditsTest::initTestCase() {
             response.status = 404;
             return;
         }
-        response.set_content(Rss(vanishingSite, kVanishing, 1), "application/rss+xml");
+        response.set_content(tamsik::test::NumberedRss(vanishingSite, kVanishing, 1), "application/rss+xml");
     });
-    const SyncAccount sync = account();
-    m_client = std::make_unique<GoogleReaderClient>(tamsik::GoogleReaderAccount{
-        QUrl(QString::fromStdString(sync.apiRoot)), QString::fromStdString(sync.login),
-        QString::fromStdString(sync.password)});
+    m_client = std::make_unique<GoogleReaderClient>(
+        tamsik::GoogleReaderAccount{m_freshRss->apiRoot(), m_freshRss->user(), m_freshRss->apiPassword()});
     for (const TestFeed& feed : kFeeds) {
         const auto subscribed = Await<tamsik::SyncDone>([&](auto reply) {
             m_client->subscribe(m_feeds->url(FeedPath(feed.name)).toStdString(), std::nullopt, feed.label,
@@ -223,11 +200,7 @@ void AccountEditsTest::cleanup() {
 }
 
 SyncAccount AccountEditsTest::account() const {
-    SyncAccount sync;
-    sync.apiRoot = m_freshRss->apiRoot().toString().toStdString();
-    sync.login = m_freshRss->user().toStdString();
-    sync.password = m_freshRss->apiPassword().toStdString();
-    return sync;
+    return tamsik::test::AccountOf(*m_freshRss);
 }
 
 void AccountEditsTest::follow() {

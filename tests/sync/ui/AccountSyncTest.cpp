@@ -26,6 +26,7 @@
 #include "sync/core/SyncState.h"
 #include "sync/ui/AwaitReply.h"
 #include "sync/ui/GoogleReaderClient.h"
+#include "sync/ui/NumberedFeeds.h"
 
 using tamsik::AccountFolder;
 using tamsik::AccountSync;
@@ -45,6 +46,7 @@ using tamsik::Tag;
 using tamsik::UnreadCount;
 using tamsik::test::Await;
 using tamsik::test::DataDirectory;
+using tamsik::test::FeedPath;
 using tamsik::test::FreshRssServer;
 using tamsik::test::LoopbackHttpServer;
 using tamsik::test::UpdateWindow;
@@ -67,23 +69,6 @@ const std::vector<TestFeed> kFeeds{
 
 const QString kWrongLogin =
     QStringLiteral("Synchronisation impossible : identifiant ou mot de passe refusé par le serveur.");
-
-std::string FeedPath(const std::string& name) {
-    return "/" + name + ".xml";
-}
-
-std::string Rss(const std::string& site, const std::string& name, int items) {
-    std::string rss =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Flux " + name +
-        "</title><link>" + site + "</link>";
-    for (int item = 1; item <= items; ++item) {
-        const std::string number = std::to_string(item);
-        rss += "<item><title>" + name + " " + number + "</title><link>" + site + number +
-               "</link><guid isPermaLink=\"false\">" + name + number + "</guid><description>Texte " + number +
-               "</description></item>";
-    }
-    return rss + "</channel></rss>\n";
-}
 
 // The server's ids of a cache file's items, in its order; 0 for an item without one.
 std::vector<ItemId> CachedIds(const std::filesystem::path& cacheFile, std::vector<bool>* read = nullptr) {
@@ -159,23 +144,15 @@ void AccountSyncTest::initTestCase() {
     QVERIFY2(m_freshRss->start(), qPrintable(m_freshRss->error()));
     m_feeds = std::make_unique<LoopbackHttpServer>();
     QVERIFY(m_feeds->isListening());
-    const SyncAccount sync = account();
-    m_client = std::make_unique<GoogleReaderClient>(tamsik::GoogleReaderAccount{
-        QUrl(QString::fromStdString(sync.apiRoot)), QString::fromStdString(sync.login),
-        QString::fromStdString(sync.password)});
+    m_client = std::make_unique<GoogleReaderClient>(
+        tamsik::GoogleReaderAccount{m_freshRss->apiRoot(), m_freshRss->user(), m_freshRss->apiPassword()});
     for (const TestFeed& feed : kFeeds) {
         QVERIFY2(addFeed(feed.name, feed.items, feed.label), feed.name.c_str());
     }
 }
 
 bool AccountSyncTest::addFeed(const std::string& name, int items, const std::optional<std::string>& label) {
-    auto count = std::make_shared<std::atomic<int>>(items);
-    m_itemCounts[name] = count;
-    const std::string site = m_feeds->url("/" + name + "/").toStdString();
-    m_feeds->handle(FeedPath(name),
-                    [site, name, count](const httplib::Request&, httplib::Response& response) {
-                        response.set_content(Rss(site, name, count->load()), "application/rss+xml");
-                    });
+    m_itemCounts[name] = tamsik::test::ServeNumberedFeed(*m_feeds, name, items);
     return Await<tamsik::SyncDone>([&](auto reply) {
                m_client->subscribe(m_feeds->url(FeedPath(name)).toStdString(), std::nullopt, label, reply);
            })
@@ -215,11 +192,7 @@ void AccountSyncTest::cleanup() {
 }
 
 SyncAccount AccountSyncTest::account() const {
-    SyncAccount sync;
-    sync.apiRoot = m_freshRss->apiRoot().toString().toStdString();
-    sync.login = m_freshRss->user().toStdString();
-    sync.password = m_freshRss->apiPassword().toStdString();
-    return sync;
+    return tamsik::test::AccountOf(*m_freshRss);
 }
 
 std::optional<Subscription> AccountSyncTest::subscriptionTo(const std::string& name) {

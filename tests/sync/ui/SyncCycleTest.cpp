@@ -39,6 +39,7 @@
 #include "sync/ui/AccountSync.h"
 #include "sync/ui/AwaitReply.h"
 #include "sync/ui/GoogleReaderClient.h"
+#include "sync/ui/NumberedFeeds.h"
 
 using tamsik::AccountSync;
 using tamsik::Application;
@@ -55,6 +56,7 @@ using tamsik::Subscription;
 using tamsik::SyncAccount;
 using tamsik::SyncSchedule;
 using tamsik::test::Await;
+using tamsik::test::FeedPath;
 using tamsik::test::FreshRssServer;
 using tamsik::test::LoopbackHttpServer;
 
@@ -70,23 +72,6 @@ struct TestFeed {
 };
 
 const std::vector<TestFeed> kFeeds{{"techno", 3}, {"arts", 2}, {"brut", 2}, {"partant", 1}, {"nouveau", 2}};
-
-std::string FeedPath(const std::string& name) {
-    return "/" + name + ".xml";
-}
-
-std::string Rss(const std::string& site, const std::string& name, int items) {
-    std::string rss =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Flux " + name +
-        "</title><link>" + site + "</link>";
-    for (int item = 1; item <= items; ++item) {
-        const std::string number = std::to_string(item);
-        rss += "<item><title>" + name + " " + number + "</title><link>" + site + number +
-               "</link><guid isPermaLink=\"false\">" + name + number + "</guid><description>Texte " + number +
-               "</description></item>";
-    }
-    return rss + "</channel></rss>\n";
-}
 
 QString Caption(const QString& name, std::size_t unread) {
     return unread == 0 ? name : QStringLiteral("%1 (%2)").arg(name).arg(unread);
@@ -235,18 +220,10 @@ void SyncCycleTest::initTestCase() {
     m_feeds = std::make_unique<LoopbackHttpServer>();
     QVERIFY(m_feeds->isListening());
     for (const TestFeed& feed : kFeeds) {
-        auto count = std::make_shared<std::atomic<int>>(feed.items);
-        m_itemCounts[feed.name] = count;
-        const std::string site = m_feeds->url("/" + feed.name + "/").toStdString();
-        m_feeds->handle(FeedPath(feed.name), [site, name = feed.name, count](const httplib::Request&,
-                                                                             httplib::Response& response) {
-            response.set_content(Rss(site, name, count->load()), "application/rss+xml");
-        });
+        m_itemCounts[feed.name] = tamsik::test::ServeNumberedFeed(*m_feeds, feed.name, feed.items);
     }
-    const SyncAccount sync = account();
-    m_client = std::make_unique<GoogleReaderClient>(tamsik::GoogleReaderAccount{
-        QUrl(QString::fromStdString(sync.apiRoot)), QString::fromStdString(sync.login),
-        QString::fromStdString(sync.password)});
+    m_client = std::make_unique<GoogleReaderClient>(
+        tamsik::GoogleReaderAccount{m_freshRss->apiRoot(), m_freshRss->user(), m_freshRss->apiPassword()});
     // "nouveau" comes later, on the server, while the program is closed.
     for (const auto& [name, label] : std::vector<std::pair<std::string, std::optional<std::string>>>{
              {"techno", "Tech"}, {"arts", "Art"}, {"brut", std::nullopt}, {"partant", "Art"}}) {
@@ -279,11 +256,7 @@ void SyncCycleTest::cleanup() {
 }
 
 SyncAccount SyncCycleTest::account() const {
-    SyncAccount sync;
-    sync.apiRoot = m_freshRss->apiRoot().toString().toStdString();
-    sync.login = m_freshRss->user().toStdString();
-    sync.password = m_freshRss->apiPassword().toStdString();
-    return sync;
+    return tamsik::test::AccountOf(*m_freshRss);
 }
 
 // params.xml as the program writes it once the account is set up, with items marked read as soon
