@@ -10,7 +10,6 @@
 #include "subscriptions/core/SubscriptionCacheFile.h"
 #include "subscriptions/ui/AccountFolder.h"
 #include "subscriptions/ui/SubscriptionTree.h"
-#include "support/ui/FilePaths.h"
 #include "sync/core/PendingChange.h"
 #include "sync/core/StreamIds.h"
 #include "sync/ui/AccountSync.h"
