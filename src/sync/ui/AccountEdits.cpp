@@ -217,6 +217,7 @@ void AccountEdits::QueueMarkAllRead(const std::string& key) {
     } else {
         m_sync.sender().Add(changed);
     }
+    m_sync.KeepMarksGivenDuringTheRun(changed.ids);
     for (const ItemId id : changed.ids) {
         m_state.agreedMarks[id] = true;
     }

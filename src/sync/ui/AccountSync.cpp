@@ -112,6 +112,7 @@ void AccountSync::Run() {
     m_runStartSeconds = SecondsNow();
     m_toMarkRead.clear();
     m_toMarkUnread.clear();
+    m_markedDuringRun.clear();
     m_subscriptions.clear();
     m_wholeStreams.clear();
     m_unreadCount = 0;
@@ -367,9 +368,9 @@ void AccountSync::MergeIntoCache(const Subscription& subscription, const std::st
 
 void AccountSync::AgreeOnMarks(FeedDocument& cache, const std::string& streamId,
                                const std::set<ItemId>& unread) {
-    // A mark given while the run goes on may still be on its way: what the server said of it is
-    // older than the mark.
-    std::set<ItemId> onTheirWay;
+    // A mark given while the run goes on, on its way or sent already: what the server said of it
+    // is older than the mark.
+    std::set<ItemId> onTheirWay = m_markedDuringRun;
     for (const PendingChange& change : m_sender->pending().changes()) {
         if (const auto* marked = std::get_if<ItemsMarked>(&change)) {
             onTheirWay.insert(marked->ids.begin(), marked->ids.end());
@@ -429,10 +430,17 @@ void AccountSync::QueueMarksOfFeedOnDisplay() {
     // The queue is written before the agreement that counts on it.
     for (ItemsMarked* change : {&read, &unread}) {
         if (!change->ids.empty()) {
+            KeepMarksGivenDuringTheRun(change->ids);
             m_sender->Add(std::move(*change));
         }
     }
     SaveState();
+}
+
+void AccountSync::KeepMarksGivenDuringTheRun(const std::vector<ItemId>& ids) {
+    if (m_running) {
+        m_markedDuringRun.insert(ids.begin(), ids.end());
+    }
 }
 
 void AccountSync::Finish() {

@@ -65,6 +65,9 @@ public:
     // The read marks of the feed on display changed: when it is one of the account's
     // subscriptions, the marks the user changed go into the queue at once.
     void QueueMarksOfFeedOnDisplay();
+    // Marks given here while a run goes on, sent or on their way: what the run read of those
+    // items on the server is older than them, and it leaves them as they are.
+    void KeepMarksGivenDuringTheRun(const std::vector<ItemId>& ids);
 
     GoogleReaderClient& client() { return *m_client; }
     ChangeSender& sender() { return *m_sender; }
@@ -123,6 +126,8 @@ private:
     // The server's ids the account's cache files hold, as the merge found them.
     std::set<ItemId> m_idsHere;
     bool m_everyCacheRead = true;
+    // See KeepMarksGivenDuringTheRun.
+    std::set<ItemId> m_markedDuringRun;
     // Marks changed here that the run found, sent once it ends.
     std::vector<ItemId> m_toMarkRead;
     std::vector<ItemId> m_toMarkUnread;

@@ -107,6 +107,7 @@ private slots:
     void aFirstSyncBuildsTheFolderWithTheServersItemsAndCounts();
     void aReadMarkGivenHereReachesTheServer();
     void anItemMarkedReadOnTheServerShowsReadAfterTheNextSync();
+    void aMarkGivenHereWhileASyncRunsIsKeptByThatRun();
     void aNewItemOnTheServerArrivesOnce();
     void aSubscriptionRemovedOnTheServerLeavesTheFolder();
     void aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync();
@@ -366,6 +367,49 @@ void AccountSyncTest::anItemMarkedReadOnTheServerShowsReadAfterTheNextSync() {
     const std::optional<std::string> key = AccountFolder(*m_window->tree).KeyOfStream(brut->id);
     QVERIFY(key);
     QCOMPARE(m_window->tree->tables().unread.Get(*key).value_or(-1), static_cast<int>(unread.size()) - 1);
+}
+
+void AccountSyncTest::aMarkGivenHereWhileASyncRunsIsKeptByThatRun() {
+    QVERIFY(runSync(*m_sync));
+    const std::optional<Subscription> arts = subscriptionTo("arts");
+    QVERIFY(arts);
+    QTreeWidgetItem* node = m_window->node(QString::fromStdString(arts->title));
+    QVERIFY(node != nullptr);
+    m_window->click(node);
+    QTRY_VERIFY(m_window->window.lvwItems()->topLevelItemCount() > 0);
+    std::optional<ItemId> marked;
+    for (int row = 0; row < m_window->window.lvwItems()->topLevelItemCount() && !marked; ++row) {
+        m_window->window.lvwItems()->setCurrentItem(m_window->window.lvwItems()->topLevelItem(row));
+        const int index = m_window->list->currentItemIndex();
+        if (!m_window->feed.m_cCurrentFeed.itemRead(index)) {
+            marked = ParseItemId(m_window->feed.m_cCurrentFeed.itemGuid(index));
+        }
+    }
+    QVERIFY2(marked, "no unread item left in the subscription");
+
+    // The user reads it once the run has read the server's unread items, and the server hears of
+    // it before the run merges the subscription.
+    QObject duringTheRun;
+    bool given = false;
+    connect(m_sync.get(), &AccountSync::said, &duringTheRun, [&](const QString& text) {
+        if (given || !text.startsWith(QStringLiteral("Synchronisation : 0 / ")) ||
+            !text.endsWith(QStringLiteral("abonnements"))) {
+            return;
+        }
+        given = true;
+        m_window->list->MarkSelectedItem(false);
+        QTest::qWaitFor([&] { return m_sync->sender().settled(); }, kSyncWait);
+    });
+    QVERIFY(runSync(*m_sync));
+    QVERIFY(given);
+
+    std::vector<bool> read;
+    const std::vector<ItemId> ids = CachedIds(cacheOf(arts->id), &read);
+    const auto at = std::find(ids.begin(), ids.end(), *marked);
+    QVERIFY(at != ids.end());
+    QVERIFY2(read[static_cast<std::size_t>(at - ids.begin())], "the run took back the mark given during it");
+    const std::vector<ItemId> unread = idsOf(arts->id, kReadState);
+    QVERIFY(std::find(unread.begin(), unread.end(), *marked) == unread.end());
 }
 
 void AccountSyncTest::aNewItemOnTheServerArrivesOnce() {
