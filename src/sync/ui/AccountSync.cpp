@@ -473,7 +473,11 @@ void AccountSync::Fail(const QString& message) {
     }
     m_toMarkRead.clear();
     m_toMarkUnread.clear();
-    SaveState();
+    // A run that failed before it merged anything agreed on nothing: the file stays as it was,
+    // whatever the account (a mistyped address must not leave its empty state in its place).
+    if (m_next > 0) {
+        SaveState();
+    }
     Say(message);
     m_running = false;
     emit finished(false);

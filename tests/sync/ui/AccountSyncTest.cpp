@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include "app/ui/SyncSchedule.h"
@@ -22,6 +24,7 @@
 #include "support/ui/FreshRssServer.h"
 #include "support/ui/LoopbackHttpServer.h"
 #include "support/ui/MessageBoxAnswerer.h"
+#include "sync/core/PendingChangesFile.h"
 #include "sync/core/StreamIds.h"
 #include "sync/core/SyncState.h"
 #include "sync/ui/AwaitReply.h"
@@ -111,7 +114,8 @@ private slots:
     void aNewItemOnTheServerArrivesOnce();
     void aSubscriptionRemovedOnTheServerLeavesTheFolder();
     void aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync();
-    void aRefusedPasswordIsReportedAndChangesNothingHere();
+    void aFailedSyncIsReportedAndChangesNothingHere_data();
+    void aFailedSyncIsReportedAndChangesNothingHere();
     void theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder();
     void anUnchangedSyncMakesTheSameFewRequestsWhateverTheNumberOfSubscriptions();
 
@@ -499,29 +503,64 @@ void AccountSyncTest::aSubscriptionNewHereGetsItsItemsFromBeforeTheLastSync() {
     QCOMPARE(Sorted(CachedIds(cacheOf(brut->id))), idsOf(brut->id));
 }
 
-void AccountSyncTest::aRefusedPasswordIsReportedAndChangesNothingHere() {
-    QVERIFY(runSync(*m_sync));
-    const QStringList treeBefore = tamsik::test::TreeLines(m_window->tvw());
-    const QByteArray feedsBefore = tamsik::test::ReadFile(m_data->feedsXml());
-    std::map<std::filesystem::path, QByteArray> cachesBefore;
-    for (const auto& entry : std::filesystem::directory_iterator(m_data->path() / "feeds")) {
-        cachesBefore[entry.path()] = tamsik::test::ReadFile(tamsik::ToQString(entry.path()));
-    }
-    m_sync.reset();
+void AccountSyncTest::aFailedSyncIsReportedAndChangesNothingHere_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a refused password") << "password" << kWrongLogin;
+    QTest::newRow("a server that is down")
+        << "down" << QStringLiteral("Synchronisation impossible : le serveur 127.0.0.1 ne répond pas.");
+    QTest::newRow("an answer that is not the API's")
+        << "html"
+        << QStringLiteral("Synchronisation impossible : la réponse du serveur 127.0.0.1 n'est pas celle d'un "
+                          "serveur Google Reader ; vérifiez l'adresse de l'API.");
+}
 
-    SyncAccount wrong = account();
-    wrong.password += "-faux";
-    AccountSync refused(wrong, *m_window->tree, m_window->feed, m_window->window.statusLine(),
-                        m_data->path());
-    QSignalSpy finished(&refused, &AccountSync::finished);
-    refused.Run();
+void AccountSyncTest::aFailedSyncIsReportedAndChangesNothingHere() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QVERIFY(runSync(*m_sync));
+    m_sync.reset();
+    // A change still to send, which the failure keeps.
+    const std::filesystem::path queueFile = m_data->path() / tamsik::kPendingChangesFileName;
+    tamsik::PendingChanges waiting;
+    waiting.append(tamsik::ItemsMarked{true, {ItemId{1}}});
+    QVERIFY(tamsik::SavePendingChanges(queueFile, waiting));
+    const QStringList treeBefore = tamsik::test::TreeLines(m_window->tvw());
+    std::map<std::filesystem::path, QByteArray> filesBefore;
+    for (const std::filesystem::path& file :
+         {m_data->path() / "feeds.xml", queueFile, m_data->path() / tamsik::kSyncStateFileName}) {
+        filesBefore[file] = tamsik::test::ReadFile(tamsik::ToQString(file));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(m_data->path() / "feeds")) {
+        filesBefore[entry.path()] = tamsik::test::ReadFile(tamsik::ToQString(entry.path()));
+    }
+
+    SyncAccount failing = account();
+    LoopbackHttpServer notTheApi;
+    if (fault == "password") {
+        failing.password += "-faux";
+    } else if (fault == "down") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        failing.apiRoot = "http://127.0.0.1:" + std::to_string(probe.serverPort()) + "/api/greader.php";
+    } else {
+        notTheApi.handle("/api/greader.php/accounts/ClientLogin",
+                         [](const httplib::Request&, httplib::Response& response) {
+                             response.set_content("<html><body>Bienvenue</body></html>", "text/html");
+                         });
+        failing.apiRoot = notTheApi.url("/api/greader.php").toStdString();
+    }
+    AccountSync failed(failing, *m_window->tree, m_window->feed, m_window->window.statusLine(),
+                       m_data->path());
+    QSignalSpy finished(&failed, &AccountSync::finished);
+    failed.Run();
     QVERIFY(finished.wait(kSyncWait));
     QCOMPARE(finished.first().first().toBool(), false);
-    QCOMPARE(m_window->window.statePanel()->text(), kWrongLogin);
+    QCOMPARE(m_window->window.statePanel()->text(), message);
+    QCOMPARE(failed.sender().pendingCount(), std::size_t{1});
     QCOMPARE(tamsik::test::TreeLines(m_window->tvw()), treeBefore);
-    QCOMPARE(tamsik::test::ReadFile(m_data->feedsXml()), feedsBefore);
-    for (const auto& [path, bytes] : cachesBefore) {
-        QCOMPARE(tamsik::test::ReadFile(tamsik::ToQString(path)), bytes);
+    for (const auto& [path, bytes] : filesBefore) {
+        QVERIFY2(tamsik::test::ReadFile(tamsik::ToQString(path)) == bytes, path.c_str());
     }
 }
 
