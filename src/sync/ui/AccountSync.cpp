@@ -115,7 +115,6 @@ void AccountSync::Run() {
     m_markedDuringRun.clear();
     m_subscriptions.clear();
     m_wholeStreams.clear();
-    m_unreadCount = 0;
     m_newestItemMicroseconds = 0;
     m_idsHere.clear();
     m_everyCacheRead = true;
@@ -179,6 +178,8 @@ void AccountSync::MatchFolder(const std::vector<Subscription>& subscriptions, co
     ReadUnreadCount();
 }
 
+// The counts say, by the server's clock, when the newest item it holds arrived: where the next run
+// starts.
 void AccountSync::ReadUnreadCount() {
     m_client->unreadCounts([this](const SyncOutcome<std::vector<UnreadCount>>& counts) {
         if (!counts.ok()) {
@@ -187,7 +188,6 @@ void AccountSync::ReadUnreadCount() {
         }
         for (const UnreadCount& count : counts.value()) {
             if (count.id == kReadingListStream) {
-                m_unreadCount = count.count;
                 m_newestItemMicroseconds = count.newestItemMicroseconds;
             }
         }
@@ -237,9 +237,7 @@ void AccountSync::FetchUnreadIds() {
     StreamQuery query;
     query.streamId = kReadingListStream;
     query.excludeTag = kReadState;
-    // One page when the server gives that many at once: one more than the count, or the page
-    // that holds them all ends with a continuation.
-    query.count = static_cast<int>(std::clamp<std::int64_t>(m_unreadCount + 1, kIdsPerPage, kMostIdsPerPage));
+    query.count = kIdsPerPage;
     m_client->allItemIds(query, [this](const SyncOutcome<std::vector<ItemId>>& unreadIds) {
         if (!unreadIds.ok()) {
             Fail(Message(unreadIds.failure()));

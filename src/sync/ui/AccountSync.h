@@ -33,23 +33,21 @@ class SubscriptionTree;
 // bar's widgets outlive it.
 //
 // A run first sends what waits in the queue, then reads the server for the whole account at once:
-// its subscriptions and labels, its unread count, the ids of the reading list's items received
-// since the last run and of its unread items, then the items no cache file holds, in batches.
-// A run that finds nothing new makes the same few requests however many subscriptions there are.
-// The items are merged into the cache files by their server ids, one subscription after the
-// other; a file that changes in nothing is not written. A local mark that changed
-// since the last agreement goes to the server and stays; any other takes the server's. A failure
-// ends the run with the client's sentence in the status bar: what was merged before it stays,
-// the queue keeps its changes, and the next run starts from the last complete one.
+// its subscriptions and labels, its unread counts (for when its newest item arrived), the ids of the reading
+// list's items received since the last run and of its unread items, then the items no cache file holds, in
+// batches. A run that finds nothing new makes the same few requests however many subscriptions there are. The
+// items are merged into the cache files by their server ids, one subscription after the other; a file that
+// changes in nothing is not written. A local mark that changed since the last agreement goes to the server
+// and stays; any other takes the server's. A failure ends the run with the client's sentence in the status
+// bar: what was merged before it stays, the queue keeps its changes, and the next run starts from the last
+// complete one.
 class AccountSync : public QObject {
     Q_OBJECT
 public:
     // Items asked for in one POST of `itemContents`.
     static constexpr std::size_t kContentsBatch = 100;
-    // Ids asked for in one page of `stream/items/ids`, and at most, for the unread ones, so that
-    // they come in one page while there are fewer (servers give up to 10,000).
-    static constexpr int kIdsPerPage = 1000;
-    static constexpr int kMostIdsPerPage = 10'000;
+    // Ids asked for in one page of `stream/items/ids`: as many as servers give at once.
+    static constexpr int kIdsPerPage = 10'000;
     // The ids asked for with `ot=` go back that far before the last run began, for a clock that
     // differs a little from the server's; the items already cached are not fetched again.
     static constexpr std::int64_t kNewerThanMarginSeconds = 300;
@@ -117,7 +115,6 @@ private:
     // Subscriptions new here since the last run, whose older items the reading list's new ones
     // leave out.
     std::vector<std::string> m_wholeStreams;
-    std::int64_t m_unreadCount = 0;
     std::int64_t m_newestItemMicroseconds = 0;
     std::set<ItemId> m_newIds;
     std::set<ItemId> m_unread;
