@@ -126,10 +126,14 @@ int FreshRssServer::requestCount() {
     // The server sends a path it does not know to its start page: no second request.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network.get(request);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 10'000);
+    const bool replied = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10'000);
     reply->deleteLater();
     int count = -1;
-    QTest::qWaitFor(
+    if (!replied) {
+        return count;
+    }
+    // Still -1 when the count's own request never reached the log.
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             QFile log(QDir(m_serverDirectory).filePath(QStringLiteral("server.log")));
             if (!log.open(QIODevice::ReadOnly)) {
@@ -147,7 +151,7 @@ int FreshRssServer::requestCount() {
             }
             return false;
         },
-        10'000);
+        10'000));
     return count;
 }
 

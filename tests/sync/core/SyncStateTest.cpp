@@ -89,7 +89,8 @@ TEST_F(SyncStateFile, OfAnotherAccountMissingOrBrokenStartsEmpty) {
     state.account = "http://a/api/greader.php tamsik";
     state.lastSyncSeconds = 12;
     state.agreedMarks = {{ItemId{5}, true}};
-    const SyncState empty{"http://b/api/greader.php tamsik", 0, {}, {}, {}};
+    SyncState empty;
+    empty.account = "http://b/api/greader.php tamsik";
     EXPECT_EQ(LoadSyncState(file(), empty.account), empty);
     ASSERT_TRUE(SaveSyncState(file(), state));
     EXPECT_EQ(LoadSyncState(file(), empty.account), empty);

@@ -402,7 +402,7 @@ void AccountSyncTest::aMarkGivenHereWhileASyncRunsIsKeptByThatRun() {
         }
         given = true;
         m_window->list->MarkSelectedItem(false);
-        QTest::qWaitFor([&] { return m_sync->sender().settled(); }, kSyncWait);
+        QVERIFY(QTest::qWaitFor([&] { return m_sync->sender().settled(); }, kSyncWait));
     });
     QVERIFY(runSync(*m_sync));
     QVERIFY(given);
