@@ -85,13 +85,22 @@ start_desktop
 start_tamsik
 xdotool windowactivate --sync "$main_window" >/dev/null 2>&1
 
+# A drop-down menu of the program shows.
+a_menu_is_open() {
+  local id
+  for id in $(xdotool search --onlyvisible --class '^tamsik$' 2>/dev/null); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+  done
+  return 1
+}
+
 # --- The checks, each run in turn ---------------------------------------------------------------
 
 the_account_is_set_up_from_the_tools_menu() {
   local dialog
   # "&Outils", its first entry "Tout mettre à jour", then "Compte de synchronisation…".
   xdotool key --clearmodifiers alt+o
-  sleep 0.3
+  wait_until 10 "Alt+O did not open the \"Outils\" menu" a_menu_is_open
   xdotool key --clearmodifiers Down Return
   wait_until 10 "\"Compte de synchronisation\" did not open" program_window_titled "Compte de synchronisation"
   dialog=$(program_window_titled "Compte de synchronisation")
