@@ -301,6 +301,7 @@ void GoogleReaderClient::start(const ExchangePtr& exchange) {
 }
 
 void GoogleReaderClient::send(const ExchangePtr& exchange) {
+    ++m_requestsSent;
     const ApiRequest& request = exchange->request;
     QByteArray address =
         m_account.apiRoot.toEncoded(QUrl::StripTrailingSlash) + '/' + QByteArray::fromStdString(request.path);

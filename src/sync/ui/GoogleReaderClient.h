@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,10 @@ public:
     const GoogleReaderAccount& account() const { return m_account; }
     // For the requests sent from now on.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // The requests sent since the client was made, logins, token fetches and the ones sent again
+    // after a refused login included. The network layer may send one again by itself on a new
+    // connection when the server closed the one it used: the server counts those, not this.
+    std::size_t requestsSent() const { return m_requestsSent; }
 
     // The dialog's "Tester": logs in afresh and fetches a write token, which proves both the
     // login and the right to write. `ConnectionTestMessage` words the outcome.
@@ -131,6 +136,7 @@ private:
 
     GoogleReaderAccount m_account;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
+    std::size_t m_requestsSent = 0;
     QNetworkAccessManager m_network;
     // Empty until a login succeeded, and again once the server refuses it.
     std::string m_auth;

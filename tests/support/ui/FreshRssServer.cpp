@@ -114,45 +114,43 @@ bool FreshRssServer::refresh() {
     return run({QStringLiteral("refresh"), m_serverDirectory}, nullptr);
 }
 
-int FreshRssServer::requestCount() {
+QStringList FreshRssServer::answeredRequests() {
     // PHP's server answers one request at a time and logs each once it is answered: when a
-    // request of the count's own is in the log, every one before it is too.
-    const QString marker = QStringLiteral("/request-count-%1").arg(++m_countRequests);
+    // request of this function's own is in the log, every one before it is too.
+    const QByteArray marker = QStringLiteral("/answered-requests-%1").arg(++m_markers).toUtf8();
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
     QUrl url = m_apiRoot;
-    url.setPath(marker);
+    url.setPath(QString::fromUtf8(marker));
     QNetworkRequest request(url);
     // The server sends a path it does not know to its start page: no second request.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network.get(request);
     const bool replied = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10'000);
     reply->deleteLater();
-    int count = -1;
-    if (!replied) {
-        return count;
-    }
-    // Still -1 when the count's own request never reached the log.
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            QFile log(QDir(m_serverDirectory).filePath(QStringLiteral("server.log")));
-            if (!log.open(QIODevice::ReadOnly)) {
-                return false;
-            }
-            int answered = 0;
-            for (const QByteArray& line : log.readAll().split('\n')) {
-                if (line.contains(marker.toUtf8())) {
-                    count = answered;
-                    return true;
-                }
-                if (line.contains("]: ") && !line.contains("/request-count-")) {
-                    ++answered;
-                }
-            }
-            return false;
-        },
-        10'000));
-    return count;
+    QStringList answered;
+    const bool logged =
+        replied && QTest::qWaitFor(
+                       [&] {
+                           answered.clear();
+                           QFile log(QDir(m_serverDirectory).filePath(QStringLiteral("server.log")));
+                           if (!log.open(QIODevice::ReadOnly)) {
+                               return false;
+                           }
+                           // "[date] 127.0.0.1:port [200]: GET /api/greader.php/..."
+                           for (const QByteArray& line : log.readAll().split('\n')) {
+                               const qsizetype status = line.indexOf("]: ");
+                               if (line.contains(marker)) {
+                                   return true;
+                               }
+                               if (status >= 0 && !line.contains("/answered-requests-")) {
+                                   answered << QString::fromUtf8(line.mid(status + 3));
+                               }
+                           }
+                           return false;
+                       },
+                       10'000);
+    return logged ? answered : QStringList{QStringLiteral("(the server's log did not show its answers)")};
 }
 
 } // namespace tamsik::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -42,9 +43,9 @@ public:
     bool start();
     // Makes the server fetch every feed it is subscribed to, now.
     bool refresh();
-    // The requests the server answered since it started, as its log lists them, leaving out
-    // the ones this count makes.
-    int requestCount();
+    // The requests the server answered since it started, "GET /api/greader.php/..." as its log
+    // lists them, leaving out the ones this function makes.
+    QStringList answeredRequests();
 
     // "http://127.0.0.1:<port>/api/greader.php"
     QUrl apiRoot() const { return m_apiRoot; }
@@ -62,7 +63,7 @@ private:
     QString m_apiPassword;
     QString m_error;
     bool m_started = false;
-    int m_countRequests = 0;
+    int m_markers = 0;
 };
 
 } // namespace tamsik::test

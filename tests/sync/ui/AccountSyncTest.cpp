@@ -126,8 +126,14 @@ private:
     std::filesystem::path cacheOf(const std::string& streamId) const;
     // Serves the feed `name` with `items` items and subscribes the server to it, in `label`.
     bool addFeed(const std::string& name, int items, const std::optional<std::string>& label);
-    // The requests the server answers during one run of `sync`, which must succeed.
-    int requestsOfSync(AccountSync& sync);
+    // What one run of `sync` asked of the server: the requests its client sent (none when the
+    // run failed), and for a failure's text those the server answered, where the network layer
+    // may have sent one twice.
+    struct RunRequests {
+        std::size_t sent = 0;
+        QString answered;
+    };
+    RunRequests requestsOfSync(AccountSync& sync);
     // Runs `sync` and waits for its end; its success.
     static bool runSync(AccountSync& sync);
 
@@ -164,9 +170,14 @@ bool AccountSyncTest::addFeed(const std::string& name, int items, const std::opt
         .succeeded();
 }
 
-int AccountSyncTest::requestsOfSync(AccountSync& sync) {
-    const int before = m_freshRss->requestCount();
-    return runSync(sync) ? m_freshRss->requestCount() - before : -1;
+AccountSyncTest::RunRequests AccountSyncTest::requestsOfSync(AccountSync& sync) {
+    const QStringList before = m_freshRss->answeredRequests();
+    const std::size_t sentBefore = sync.client().requestsSent();
+    if (!runSync(sync)) {
+        return {};
+    }
+    return {sync.client().requestsSent() - sentBefore,
+            m_freshRss->answeredRequests().mid(before.size()).join(QLatin1Char('\n'))};
 }
 
 void AccountSyncTest::cleanupTestCase() {
@@ -595,9 +606,9 @@ void AccountSyncTest::theScheduleSyncsWhenAskedAndADeletedAccountTakesItsFolder(
 
 void AccountSyncTest::anUnchangedSyncMakesTheSameFewRequestsWhateverTheNumberOfSubscriptions() {
     QVERIFY(runSync(*m_sync));
-    const int unchanged = requestsOfSync(*m_sync);
-    // The subscriptions, the labels, the unread count, the new items' ids and the unread ones.
-    QVERIFY2(unchanged > 0 && unchanged <= 5, qPrintable(QString::number(unchanged)));
+    const RunRequests unchanged = requestsOfSync(*m_sync);
+    // The subscriptions, the labels, the unread counts, the new items' ids and the unread ones.
+    QVERIFY2(unchanged.sent > 0 && unchanged.sent <= 5, qPrintable(unchanged.answered));
 
     std::vector<std::string> added;
     for (const std::string name : {"encore1", "encore2", "encore3", "encore4"}) {
@@ -605,7 +616,8 @@ void AccountSyncTest::anUnchangedSyncMakesTheSameFewRequestsWhateverTheNumberOfS
         added.push_back(name);
     }
     QVERIFY(runSync(*m_sync));
-    QCOMPARE(requestsOfSync(*m_sync), unchanged);
+    const RunRequests withMore = requestsOfSync(*m_sync);
+    QVERIFY2(withMore.sent == unchanged.sent, qPrintable(withMore.answered));
     for (const std::string& name : added) {
         const std::optional<Subscription> subscription = subscriptionTo(name);
         QVERIFY(subscription);
