@@ -26,13 +26,24 @@ void Require(bool condition, int line = __builtin_LINE()) {
     }
 }
 
-void CollectKeys(const std::vector<SubscriptionNode>& nodes, std::set<std::string>& keys) {
+// The account's folder has its fixed key, the one that is no number; every other node has a
+// number that is its own.
+void CollectKeys(const std::vector<SubscriptionNode>& nodes, std::set<std::string>& keys, bool topLevel) {
     for (const SubscriptionNode& node : nodes) {
+        Require(node.isFolder() || node.children.empty());
+        if (node.syncAccount) {
+            Require(topLevel && node.isFolder() && node.key == subscription_file::kSyncFolderKey);
+            CollectKeys(node.children, keys, false);
+            continue;
+        }
         Require(keys.insert(node.key).second);
+        const bool digits =
+            !node.key.empty() && node.key.size() <= 5 &&
+            std::all_of(node.key.begin(), node.key.end(), [](char c) { return c >= '0' && c <= '9'; });
+        Require(digits);
         const int key = std::stoi(node.key);
         Require(key >= 1 && key <= 32767 && std::to_string(key) == node.key);
-        Require(node.isFolder() || node.children.empty());
-        CollectKeys(node.children, keys);
+        CollectKeys(node.children, keys, false);
     }
 }
 
@@ -46,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::set<std::string> keys;
-    CollectKeys(content->nodes, keys);
+    CollectKeys(content->nodes, keys, true);
     for (const std::int16_t reserved : content->reservedKeys) {
         Require(reserved >= 1);
     }
