@@ -401,14 +401,10 @@ void AccountSync::QueueMarksOfFeedOnDisplay() {
     if (!current.isLoaded() || m_feed.m_bFromTempFile) {
         return;
     }
-    bool ofTheAccount = false;
-    for (const LocalAccountSubscription& subscription : AccountFolder(m_tree).Subscriptions()) {
-        if (SamePath(current.path(), CacheFilePath(m_dataDirectory, subscription.key))) {
-            ofTheAccount = true;
-            break;
-        }
-    }
-    if (!ofTheAccount) {
+    // A cache file is named for its subscription's key.
+    const std::string key = current.path().stem().string();
+    if (!AccountFolder(m_tree).StreamOfKey(key) ||
+        !SamePath(current.path(), CacheFilePath(m_dataDirectory, key))) {
         return;
     }
     ItemsMarked read{true, {}};
