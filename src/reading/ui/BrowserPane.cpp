@@ -183,6 +183,12 @@ void BrowserPane::WebBrowser1_DocumentComplete() {
 }
 
 void BrowserPane::WebBrowser1_StatusTextChange(const QString& text) {
+    // The page also says "no link" when it loads with no link ever hovered: the status bar's
+    // text then is someone else's, such as how a synchronisation ended, and stays.
+    if (text.isEmpty() && m_hoveredLink.isEmpty()) {
+        return;
+    }
+    m_hoveredLink = text;
     m_status.setText(text);
 }
 

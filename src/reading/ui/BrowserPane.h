@@ -84,6 +84,8 @@ private:
     QWidget& m_window;
     QLineEdit& m_address;
     StatusLine m_status;
+    // The link whose address the status bar shows, empty when none is.
+    QString m_hoveredLink;
     CommandSet& m_commands;
     CommandDispatch& m_dispatch;
     const FeedDocument& m_feed;

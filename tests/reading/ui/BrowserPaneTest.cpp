@@ -700,6 +700,11 @@ private slots:
     }
 
     void hoveringALinkShowsItsAddressInTheStatusBar() {
+        // What another pane said stays until a link is hovered.
+        m_fixture->window.statusLine().setText(QStringLiteral("Synchronisation terminée : 3 abonnements"));
+        emit page()->linkHovered(QString());
+        QCOMPARE(m_fixture->window.statePanel()->text(),
+                 QStringLiteral("Synchronisation terminée : 3 abonnements"));
         QVERIFY(LoadsFine(page(), [this] { page()->load(QUrl(m_server->url("/page.htm"))); }));
         const QVariantList box = Evaluate(page(), "(() => { const r = document.getElementById('htm')"
                                                   ".getBoundingClientRect(); return [r.x + r.width / 2, "
